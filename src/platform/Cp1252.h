@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The Windows ANSI code page of the settings file and the request/reply copies.
+// Characters Windows-1252 cannot hold become '?'.
+std::string Utf8ToCp1252(std::string_view utf8);
+std::string Cp1252ToUtf8(std::string_view cp1252);
+
+} // namespace platform

@@ -9,7 +9,7 @@ TEST(Cp1252, RoundTripsSpanishText)
 {
     const std::string text = "Recepción de envío: Ñandú, €10 “ok”";
     const std::string ansi = Utf8ToCp1252(text);
-    EXPECT_EQ(ansi.find('\xF3'), 9u); // ó
+    EXPECT_EQ(ansi.find('\xF3'), 7u); // ó
     EXPECT_NE(ansi.find('\x80'), std::string::npos); // €
     EXPECT_EQ(Cp1252ToUtf8(ansi), text);
 }

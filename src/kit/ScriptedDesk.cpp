@@ -119,7 +119,8 @@ void ScriptedDesk::DialogOpened(Dialog& dialog)
     }
     DialogScript script = std::move(match->script);
     dialogScripts_.erase(match);
-    script(dialog);
+    if (script)
+        script(dialog);
     if (dialog.IsOpen())
         dialog.Close(0);
 }

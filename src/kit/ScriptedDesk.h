@@ -40,7 +40,7 @@ public:
     void QueueFile(const QString& path);
     // Queues a script for the next opening of the template `name` (case-insensitive). The script runs
     // inside the dialog's modal loop; when it returns with the dialog still open, the desk closes it
-    // (result 0).
+    // (result 0). An empty script only lets the dialog open and closes it.
     void QueueDialog(const QString& name, DialogScript script);
 
     const QList<Box>& Boxes() const { return boxes_; }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@ class Child {
 public:
     explicit Child(const std::function<int(Child&)>& body)
     {
+        signal(SIGPIPE, SIG_IGN); // a child may end before it is told to go
         if (pipe(ready_) != 0 || pipe(go_) != 0)
             throw std::runtime_error("pipe");
         pid_ = fork();

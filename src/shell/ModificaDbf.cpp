@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <memory>
 
 namespace shell {
 
@@ -76,7 +77,7 @@ void PonBoton(kit::Dialog& dlg, int id, const QString& bitmap, const QString& to
 class Bases {
 public:
     Bases(int tabla, tables::Table& table)
-        : tabla_(tabla), table_(table), source_(table), model_(source_, Columnas(tabla))
+        : tabla_(tabla), table_(table), source_(table)
     {
     }
 
@@ -92,7 +93,7 @@ private:
     int tabla_;
     tables::Table& table_;
     kit::ListTableSource source_;
-    kit::ListTableModel model_;
+    std::unique_ptr<kit::ListTableModel> model_; // made once the filter is in place
     kit::ListControl* grilla_ = nullptr;
     uint32_t agregada_ = 0; // row appended by Ins, shown while current
     bool refrescando_ = false;
@@ -107,7 +108,8 @@ void Bases::ArmaGrilla(kit::Dialog& dlg)
 {
     grilla_ = new kit::ListControl;
     dlg.Replace(4001, grilla_);
-    grilla_->setModel(&model_);
+    model_ = std::make_unique<kit::ListTableModel>(source_, Columnas(tabla_));
+    grilla_->setModel(model_.get());
     kit::SetXBrw(*grilla_);
     kit::SetScreenListLook(*grilla_, tabla_ == kBaseEventos);
     grilla_->setHeaderColours({Qt::white, kAzul});
@@ -202,7 +204,7 @@ void Bases::Agrega()
     refrescando_ = true;
     grilla_->refresh();
     if (agregada_ != 0) {
-        model_.fetchAll();
+        model_->fetchAll();
         grilla_->goToRecord(agregada_);
     }
     refrescando_ = false;

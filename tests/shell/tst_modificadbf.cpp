@@ -143,9 +143,11 @@ private slots:
             g->setCurrent(1, 0);
             d.Button(4003)->click();
             despuesNo = Columna(g, 0);
+            d.Button(4015)->setFocus();
             d.Button(4003)->click();
             despuesSi = Columna(g, 0);
             actualSi = g->currentRow();
+            foco = d.Window()->focusWidget() == g;
             g->setFocus();
             g->goBottom();
             clicsAntes = desk.Clicks();
@@ -153,7 +155,6 @@ private slots:
             clicsDespues = desk.Clicks();
             final = Columna(g, 0);
             actualFinal = g->currentRow();
-            foco = g->hasFocus();
             d.Button(4015)->click();
         });
         QVERIFY(ModificaDbf(kBaseGlns));

@@ -1,0 +1,30 @@
+#pragma once
+// The list's row source over an open table of the table engine. The table's own moves decide what is
+// shown (deleted rows hidden as the table says, its filter); the table's current row is put back after
+// every scan, read or write. A write locks the row (the table releases its other row locks) and keeps
+// the lock until another row is locked or the table closes.
+#include "kit/ListRowSource.h"
+
+namespace tables { class Table; }
+
+namespace kit {
+
+class ListTableSource : public ListRowSource {
+public:
+    explicit ListTableSource(tables::Table& table) : table_(table) {}
+
+    tables::Table& table() const { return table_; }
+
+    qint64 recordCount() override;
+    int fieldIndex(const QString& name) const override;
+    int fieldWidth(int field) const override;
+    void scanVisible(qint64 first, qint64 last, const std::function<void(qint64)>& visible) override;
+    bool read(qint64 recno, ListRecord& out) override;
+    bool write(qint64 recno, int field, const QVariant& value, QString* error) override;
+    void moveTo(qint64 recno) override;
+
+private:
+    tables::Table& table_;
+};
+
+} // namespace kit

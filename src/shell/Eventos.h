@@ -1,0 +1,35 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace shell {
+
+// One row of the event catalogue EVENTOS, fields as stored (full width).
+struct FilaEvento {
+    QString id;      // ID, 3 characters
+    QString evento;  // EVENTO
+    QString informa; // INFORMA
+    QString origen;  // ORIGEN
+    QString destino; // DESTINO
+};
+
+inline constexpr int kLargoItemEvento = 115;
+
+// The number a code starts with, leading blanks skipped; 0 when it does not start with a digit.
+int ValorCodigo(const QString& codigo);
+
+// The agent-type filters: which catalogue rows the event list and the maintenance grid offer.
+bool PasaFiltroEventos(const QString& codigo, int nTipoAgente);
+bool PasaFiltroMantenimiento(const QString& codigo, int nTipoAgente);
+
+// One entry of the event list: exactly 115 characters.
+QString ItemEvento(const FilaEvento& fila);
+
+// The event list built from catalogue rows in stored order, filtered by agent type.
+QStringList ListaEventos(const QList<FilaEvento>& filas, int nTipoAgente);
+
+// Start-up load of the event list: sets nTipoAgente from [User] tipo, reads EVENTOS
+// (opened shared, closed again) and rebuilds aEventos. Returns true.
+bool CargaEventos();
+
+} // namespace shell

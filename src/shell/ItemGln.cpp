@@ -1,0 +1,83 @@
+#include "shell/ItemGln.h"
+
+namespace shell {
+
+namespace {
+
+constexpr int kLargoLista = 64;
+
+QString SinBlancosFinales(const QString& s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return s.left(n);
+}
+
+// GLN and name as stored: each field at its full width.
+QString GlnYNombre(const FilaGln& fila)
+{
+    return fila.gln.leftJustified(kAnchoGln, QLatin1Char(' '), true) + QLatin1Char(' ')
+        + fila.nombre.leftJustified(kAnchoNombre, QLatin1Char(' '), true);
+}
+
+} // namespace
+
+QString PrimerItemGln(ListaGln lista)
+{
+    switch (lista) {
+    case ListaGln::Recepcion:
+        return QStringLiteral("SELECCIONE GLN DE ORIGEN").leftJustified(kLargoLista);
+    case ListaGln::Pendientes:
+        return QStringLiteral("Seleccione GLN de Origen").leftJustified(kLargoLista);
+    case ListaGln::Manual:
+        return QStringLiteral("Selección de GLN");
+    }
+    return {};
+}
+
+QString ItemGln(ListaGln lista, const FilaGln& fila)
+{
+    switch (lista) {
+    case ListaGln::Recepcion:
+        return GlnYNombre(fila).leftJustified(kLargoLista, QLatin1Char(' '), true);
+    case ListaGln::Pendientes:
+        return GlnYNombre(fila).toLower();
+    case ListaGln::Manual:
+        return GlnYNombre(fila);
+    }
+    return {};
+}
+
+QString ItemGlnAgregado(const QString& gln, const QString& nombre)
+{
+    return SinBlancosFinales(gln) + QLatin1Char(' ') + SinBlancosFinales(nombre);
+}
+
+QStringList ListaGlns(ListaGln lista, const QList<FilaGln>& filas)
+{
+    QStringList items{PrimerItemGln(lista)};
+    for (const FilaGln& fila : filas)
+        items << ItemGln(lista, fila);
+    return items;
+}
+
+qsizetype PosicionGlnPropio(const QList<FilaGln>& filas)
+{
+    for (qsizetype i = 0; i < filas.size(); ++i)
+        if (filas.at(i).nombre.startsWith(QLatin1String("GLN PROPIO")))
+            return i;
+    return -1;
+}
+
+QString GlnPropioAjustado(const FilaGln& propio, const QString& glnGuardado)
+{
+    const QString guardado = SinBlancosFinales(glnGuardado);
+    if (guardado.isEmpty())
+        return {};
+    if (SinBlancosFinales(propio.gln).startsWith(guardado))
+        return {};
+    return guardado;
+}
+
+} // namespace shell

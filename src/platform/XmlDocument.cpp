@@ -1,0 +1,82 @@
+#include "platform/XmlDocument.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlsave.h>
+
+#include <climits>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+struct ParserContextFree {
+    void operator()(xmlParserCtxtPtr context) const { xmlFreeParserCtxt(context); }
+};
+struct SaveContextClose {
+    void operator()(xmlSaveCtxtPtr context) const { xmlSaveClose(context); }
+};
+struct BufferFree {
+    void operator()(xmlBufferPtr buffer) const { xmlBufferFree(buffer); }
+};
+
+} // namespace
+
+XmlDocument::XmlDocument() = default;
+
+XmlDocument::~XmlDocument()
+{
+    if (doc_)
+        xmlFreeDoc(static_cast<xmlDocPtr>(doc_));
+}
+
+bool XmlDocument::LoadXml(std::string_view text)
+{
+    if (doc_) {
+        xmlFreeDoc(static_cast<xmlDocPtr>(doc_));
+        doc_ = nullptr;
+    }
+    parseError_.clear();
+    if (text.empty() || text.size() > size_t(INT_MAX)) {
+        parseError_ = text.empty() ? "empty text" : "text too long";
+        return false;
+    }
+    std::unique_ptr<xmlParserCtxt, ParserContextFree> context(xmlNewParserCtxt());
+    if (!context) {
+        parseError_ = "out of memory";
+        return false;
+    }
+    xmlDocPtr doc = xmlCtxtReadMemory(context.get(), text.data(), int(text.size()), nullptr, "UTF-8",
+                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    const bool sound = doc && context->wellFormed && context->nsWellFormed;
+    if (!sound) {
+        const xmlError* error = xmlCtxtGetLastError(context.get());
+        parseError_ = error && error->message ? error->message : "not well-formed";
+        while (!parseError_.empty() && (parseError_.back() == '\n' || parseError_.back() == ' '))
+            parseError_.pop_back();
+        if (doc)
+            xmlFreeDoc(doc);
+        return false;
+    }
+    doc_ = doc;
+    return true;
+}
+
+std::string XmlDocument::Xml() const
+{
+    if (!doc_)
+        return {};
+    std::unique_ptr<xmlBuffer, BufferFree> buffer(xmlBufferCreate());
+    if (!buffer)
+        return {};
+    {
+        std::unique_ptr<xmlSaveCtxt, SaveContextClose> save(xmlSaveToBuffer(buffer.get(), "UTF-8", XML_SAVE_NO_DECL));
+        if (!save)
+            return {};
+        if (xmlSaveDoc(save.get(), static_cast<xmlDocPtr>(doc_)) < 0)
+            return {};
+    } // closing flushes into the buffer
+    return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())), size_t(xmlBufferLength(buffer.get())));
+}
+
+} // namespace platform

@@ -1,0 +1,133 @@
+#include "service/Exchange.h"
+
+#include "service/Copies.h"
+#include "service/RequestText.h"
+#include "service/XmlGet.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <climits>
+#include <cstring>
+#include <memory>
+
+namespace service {
+
+namespace {
+
+struct DocFree {
+    void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
+};
+struct XmlCharFree {
+    void operator()(xmlChar* text) const { xmlFree(text); }
+};
+
+bool IsSoapElement(xmlNodePtr node, const char* localName)
+{
+    return node && node->type == XML_ELEMENT_NODE && node->ns && node->ns->href
+        && std::strcmp(reinterpret_cast<const char*>(node->ns->href), kSoapEnvelopeNs) == 0
+        && std::strcmp(reinterpret_cast<const char*>(node->name), localName) == 0;
+}
+
+xmlNodePtr FirstChild(xmlNodePtr parent, const char* localName, bool soapNamespace)
+{
+    for (xmlNodePtr child = parent->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        if (soapNamespace ? IsSoapElement(child, localName)
+                          : std::strcmp(reinterpret_cast<const char*>(child->name), localName) == 0)
+            return child;
+    }
+    return nullptr;
+}
+
+std::string Content(xmlNodePtr node)
+{
+    std::unique_ptr<xmlChar, XmlCharFree> text(xmlNodeGetContent(node));
+    return text ? std::string(reinterpret_cast<const char*>(text.get())) : std::string();
+}
+
+Reply Failure(std::string detail, std::string text = {})
+{
+    Reply reply;
+    reply.outcome = Outcome::SendFailure;
+    reply.text = std::move(text);
+    reply.detail = std::move(detail);
+    return reply;
+}
+
+} // namespace
+
+Reply SortReply(std::string text)
+{
+    if (IsBlank(text))
+        return Failure("respuesta vacía", std::move(text));
+    if (text.size() > size_t(INT_MAX))
+        return Failure("respuesta demasiado grande", std::move(text));
+    std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(text.data(), int(text.size()), nullptr, nullptr,
+                                                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (!doc)
+        return Failure("la respuesta no es XML", std::move(text));
+    xmlNodePtr envelope = xmlDocGetRootElement(doc.get());
+    if (!IsSoapElement(envelope, "Envelope"))
+        return Failure("la respuesta no es un sobre SOAP", std::move(text));
+    xmlNodePtr body = FirstChild(envelope, "Body", true);
+    if (!body)
+        return Failure("el sobre SOAP no tiene Body", std::move(text));
+
+    Reply reply;
+    if (xmlNodePtr fault = FirstChild(body, "Fault", true)) {
+        reply.outcome = Outcome::ErrorReply;
+        if (xmlNodePtr faultString = FirstChild(fault, "faultstring", false))
+            reply.errorText = Content(faultString);
+        reply.text = std::move(text);
+        return reply;
+    }
+    std::string dError = XmlGet("_d_error", text);
+    if (!IsBlank(dError)) {
+        reply.outcome = Outcome::ErrorReply;
+        reply.errorText = std::move(dError);
+        reply.text = std::move(text);
+        return reply;
+    }
+    reply.outcome = Outcome::Answer;
+    reply.text = std::move(text);
+    return reply;
+}
+
+Reply Exchange(ServiceObjects& objects, const ServiceAccount& account, const std::string& operation,
+               const std::string& cXml, const CopyRule& copies)
+{
+    if (!objects.Ready())
+        return Failure("sin objetos de servicio");
+    platform::HttpRequest& http = *objects.oHttp;
+    platform::XmlDocument& xml = *objects.oXmlDoc;
+
+    if (!http.Open("POST", account.cUrl))
+        return Failure(http.LastError());
+    // The body is the serialisation of the loaded request; a text that does not load sends nothing.
+    const std::string body = xml.LoadXml(cXml) ? xml.Xml() : std::string();
+    const bool headersSet = http.SetRequestHeader("Content-Type", "text/xml;charset=UTF-8")
+        && http.SetRequestHeader("SOAPAction", account.cUrl + "/" + operation)
+        && http.SetRequestHeader("Connection", "Keep-Alive")
+        && http.SetRequestHeader("Content-Length", std::to_string(body.size()));
+    if (!headersSet)
+        return Failure(http.LastError());
+
+    if (!copies.requestCopy.empty())
+        WriteCopy(copies.folder, copies.requestCopy, MaskPasswords(cXml, operation));
+
+    if (!http.Send(body))
+        return Failure(http.LastError());
+
+    std::string text = http.ResponseText();
+    if (!copies.replyCopy.empty())
+        WriteCopy(copies.folder, copies.replyCopy, text);
+    if (copies.gathered) {
+        *copies.gathered += text;
+        *copies.gathered += copies.gatherSuffix;
+    }
+    return SortReply(std::move(text));
+}
+
+} // namespace service

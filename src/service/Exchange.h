@@ -1,0 +1,43 @@
+#pragma once
+#include "service/Account.h"
+#include "service/Conectar.h"
+
+#include <filesystem>
+#include <string>
+
+namespace service {
+
+enum class Outcome {
+    Answer,      // the operation's answer; its Part reads the fields
+    ErrorReply,  // a SOAP fault or a non-blank _d_error; errorText holds the text
+    SendFailure, // no reply, or an empty reply, or one that is no SOAP envelope with a Body
+};
+
+struct Reply {
+    Outcome outcome = Outcome::SendFailure;
+    std::string text;      // the reply as received (empty when nothing came)
+    std::string errorText; // ErrorReply: the faultstring or the _d_error, as found
+    std::string detail;    // SendFailure: the transport's error text or why the reply was refused
+};
+
+// Sorts a reply text into the three outcomes.
+Reply SortReply(std::string text);
+
+// Where the copies of one exchange go. Empty names write no copy.
+struct CopyRule {
+    std::filesystem::path folder;     // quorvane: current folder; bristane: its cCarpeta
+    std::string requestCopy;          // e.g. "SendVentas_Req.xml"; written before the send
+    std::string replyCopy;            // written with each reply as it arrives
+    std::string* gathered = nullptr;  // gathering callers: each reply is appended here
+    std::string gatherSuffix;         // appended after each gathered reply (e.g. "\r\n")
+};
+
+// One exchange: opens a POST to account.cUrl on objects.oHttp with the headers
+// Content-Type, SOAPAction (cUrl + "/" + operation), Connection, Content-Length; loads
+// cXml into objects.oXmlDoc; writes the masked request copy; sends the serialisation
+// (empty when cXml did not load); keeps/gathers the reply copy; sorts the reply.
+// `objects` must be Ready() (Conectar); it is kept for the next request of the batch.
+Reply Exchange(ServiceObjects& objects, const ServiceAccount& account, const std::string& operation,
+               const std::string& cXml, const CopyRule& copies);
+
+} // namespace service

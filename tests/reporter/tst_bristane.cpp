@@ -1,6 +1,6 @@
 // bristane's main routine run in this process, its boxes recorded by the scripted desk, against the
 // service simulator and a back-office table on a temporary drive C.
-#include "Entorno.h"
+#include "support/Entorno.h"
 
 #include "kit/Desk.h"
 #include "kit/ScriptedDesk.h"

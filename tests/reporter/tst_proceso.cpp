@@ -1,7 +1,7 @@
 // The built bristane run as its own process beside this one, which holds the back-office table.
 // bristane's closing box waits for a user; once the reply copy is written (just before that box)
 // the test has what it checks and ends the process it started.
-#include "Entorno.h"
+#include "support/Entorno.h"
 
 #include "reporter/Textos.h"
 #include "tables/Table.h"

@@ -281,6 +281,7 @@ void ListControl::refresh()
     const qint64 recno = currentRecord();
     const int column = column_;
     table->refresh();
+    fetchIfShort();
     const int row = recno > 0 ? table->rowOfRecord(recno, true) : (rowCount() > 0 ? 0 : -1);
     if (row >= 0) {
         row_ = -1; // the rows are new: announce the current one even at the same place

@@ -4,6 +4,7 @@
 
 #include "kit/Desk.h"
 #include "kit/ScriptedDesk.h"
+#include "platform/AutomationObject.h"
 #include "platform/Clock.h"
 #include "reporter/Textos.h"
 #include "service/XmlGet.h"
@@ -197,7 +198,11 @@ private slots:
         QVERIFY(r1.derror.startsWith("No ha informado la recepcion del producto"));
         QVERIFY(!r1.borrada);
         // The first reply of the copy is the first record's.
-        const std::string primera = respuestas.left(respuestas.indexOf("</soap:Envelope>") + 16).toStdString();
+        const QString todas = QString::fromUtf8(respuestas);
+        const QRegularExpression cierre("</([A-Za-z-]+:)?Envelope>");
+        const QRegularExpressionMatch fin = cierre.match(todas);
+        QVERIFY(fin.hasMatch());
+        const std::string primera = todas.left(fin.capturedEnd()).toStdString();
         const QString codigo1 = QString::fromStdString(service::XmlGet("codigoTransaccion", primera));
         QCOMPARE(r1.nrotran, codigo1);
         QCOMPARE(r1.derror, QString::fromStdString(service::XmlGet("_d_error", primera)));
@@ -217,9 +222,10 @@ private slots:
         QCOMPARE(desk_.Boxes().at(0).text, esperado);
 
         // Every reply of the run, in order, with nothing between them.
-        QCOMPARE(respuestas.count("<soap:Envelope") + respuestas.count("<S:Envelope")
-                     + respuestas.count("<SOAP-ENV:Envelope"),
-                 qsizetype(3));
+        int sobres = 0;
+        for (auto it = cierre.globalMatch(todas); it.hasNext(); it.next())
+            ++sobres;
+        QCOMPARE(sobres, 3);
         QVERIFY(respuestas.indexOf("No ha informado") < respuestas.indexOf("<resultado>true</resultado>"));
         QVERIFY(respuestas.indexOf("<resultado>true</resultado>") < respuestas.indexOf("Fallo &amp; error"));
     }

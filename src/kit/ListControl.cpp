@@ -1,5 +1,6 @@
 #include "kit/ListControl.h"
 
+#include "kit/Busy.h"
 #include "kit/ListArrayModel.h"
 #include "kit/ListTableModel.h"
 
@@ -281,6 +282,7 @@ void ListControl::refresh()
     const qint64 recno = currentRecord();
     const int column = column_;
     table->refresh();
+    fetchIfShort();
     const int row = recno > 0 ? table->rowOfRecord(recno, true) : (rowCount() > 0 ? 0 : -1);
     if (row >= 0) {
         row_ = -1; // the rows are new: announce the current one even at the same place
@@ -589,7 +591,7 @@ void ListControl::paintSelector(QPainter& p, int firstRow, int lastRow)
 
 bool ListControl::isBusy() const
 {
-    return busyProbe_ && busyProbe_();
+    return IsBusy(this) || (busyProbe_ && busyProbe_());
 }
 
 bool ListControl::viewportEvent(QEvent* event)

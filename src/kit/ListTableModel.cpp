@@ -65,7 +65,7 @@ int ListTableModel::rowCount(const QModelIndex& parent) const
 
 bool ListTableModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && !allFetched();
+    return !parent.isValid() && !allFetched() && !fetching_;
 }
 
 bool ListTableModel::allFetched() const
@@ -75,8 +75,10 @@ bool ListTableModel::allFetched() const
 
 void ListTableModel::fetchMore(const QModelIndex& parent)
 {
-    if (parent.isValid() || allFetched())
+    // Views may ask for more while the rows of this fetch are announced: one fetch at a time.
+    if (parent.isValid() || allFetched() || fetching_)
         return;
+    fetching_ = true;
     // Count first, then announce: the rows of the new blocks join at the end.
     const qint64 before = rowsFound_;
     const int firstBlock = blocksScanned_;
@@ -102,11 +104,12 @@ void ListTableModel::fetchMore(const QModelIndex& parent)
     }
     if (added > 0)
         endInsertRows();
+    fetching_ = false;
 }
 
 void ListTableModel::fetchAll()
 {
-    while (!allFetched())
+    while (!allFetched() && !fetching_)
         fetchMore({});
 }
 
@@ -127,7 +130,7 @@ int ListTableModel::rowOfRecord(qint64 recno, bool orNext)
     if (recno < 1)
         return -1;
     const int block = int((std::min(recno, recordCount_ + 1) - 1) / kBlockRecords);
-    while (blocksScanned_ <= block && !allFetched())
+    while (blocksScanned_ <= block && !allFetched() && !fetching_)
         fetchMore({});
     for (int b = std::min(block, blocksScanned_ - 1); b >= 0 && b < blocksScanned_; ++b) {
         const Block& records = blockRecords(b);
@@ -136,7 +139,7 @@ int ListTableModel::rowOfRecord(qint64 recno, bool orNext)
             return int(rowsBefore_[b] + (it - records.recnos.begin()));
         if (!orNext)
             return -1;
-        if (b + 1 >= blocksScanned_ && !allFetched())
+        if (b + 1 >= blocksScanned_ && !allFetched() && !fetching_)
             fetchMore({});
     }
     return orNext && rowsFound_ > 0 ? int(rowsFound_ - 1) : -1;
@@ -215,7 +218,9 @@ void ListTableModel::refresh()
 {
     beginResetModel();
     reset();
+    fetching_ = true; // views asking for more rows while the reset is announced wait for the next ask
     endResetModel();
+    fetching_ = false;
 }
 
 void ListTableModel::forgetRecord(qint64 recno)

@@ -53,6 +53,7 @@ private:
     std::vector<qint64> rowsBefore_;   // per scanned block: shown rows in the blocks before it
     qint64 rowsFound_ = 0;
     int blocksScanned_ = 0;
+    bool fetching_ = false;
     mutable QCache<int, Block> blocks_;
     mutable QCache<qint64, ListRecord> records_;
     QString lastError_;

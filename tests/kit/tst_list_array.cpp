@@ -1,4 +1,5 @@
 // Array mode of the list control: check cells, in-place editors, placeholder row, colours, busy.
+#include "kit/Busy.h"
 #include "kit/ListArrayModel.h"
 #include "kit/ListControl.h"
 #include "kit/ListLook.h"
@@ -332,6 +333,25 @@ private slots:
         busy = false;
         QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(list->currentRow(), 1);
+    }
+
+    void busyScreenOfTheKit()
+    {
+        list->setCurrent(0, Confirm);
+        {
+            BusyScreen busy(list);
+            QVERIFY(list->isBusy());
+            QTest::keyClick(list, Qt::Key_Space);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre(*list, 1, Gtin));
+            ProcessPendingMessages();
+            QCOMPARE(model->cell(0, Confirm), QVariant(false));
+            QVERIFY(!list->isEditing());
+            model->setCell(1, Name, "PASADA");
+            QCOMPARE(list->cellText(1, Name), QString("PASADA"));
+        }
+        QVERIFY(!list->isBusy());
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(model->cell(0, Confirm), QVariant(true));
     }
 
     void commonLookAndNumbers()

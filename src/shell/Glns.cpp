@@ -6,6 +6,11 @@ namespace shell {
 
 namespace {
 
+bool EsFilaPropia(const tables::Table& t)
+{
+    return t.Text("NOMBRE").startsWith(QLatin1String("GLN PROPIO"));
+}
+
 FilaGln FilaActual(const tables::Table& glns)
 {
     return {glns.Text("GLN"), glns.Text("NOMBRE"), glns.Text("CUIT")};
@@ -27,10 +32,7 @@ QStringList CargaListaGlns(tables::Table& glns, ListaGln lista)
 
 bool AjustaGlnPropio(tables::Table& glns, const QString& glnGuardado)
 {
-    const bool hay = glns.Locate([](const tables::Table& t) {
-        return t.Text("NOMBRE").startsWith(QLatin1String("GLN PROPIO"));
-    });
-    if (!hay)
+    if (!glns.Locate(EsFilaPropia))
         return false;
     const QString nuevo = GlnPropioAjustado(FilaActual(glns), glnGuardado);
     if (nuevo.isEmpty() || !glns.Lock())
@@ -38,6 +40,25 @@ bool AjustaGlnPropio(tables::Table& glns, const QString& glnGuardado)
     glns.Put("GLN", nuevo);
     glns.Commit();
     return true;
+}
+
+GlnPropioFormulario CompletaGlnPropio(tables::Table& glns, const QString& glnGuardado)
+{
+    if (glns.Locate(EsFilaPropia)) {
+        if (!glns.Text("GLN").trimmed().isEmpty())
+            return GlnPropioFormulario::SinCambio;
+        if (!glns.Lock())
+            return GlnPropioFormulario::Rechazado;
+        glns.Put("GLN", SinBlancosFinales(glnGuardado));
+        glns.Commit();
+        return GlnPropioFormulario::Escrito;
+    }
+    if (!glns.Append())
+        return GlnPropioFormulario::Rechazado;
+    glns.Put("NOMBRE", QStringLiteral("GLN PROPIO DE LA FARMACIA"));
+    glns.Put("GLN", glnGuardado);
+    glns.Commit();
+    return GlnPropioFormulario::Agregado;
 }
 
 } // namespace shell

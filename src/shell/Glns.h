@@ -23,4 +23,15 @@ QStringList CargaListaGlns(tables::Table& glns, ListaGln lista);
 // A refused lock leaves the row unchanged. True when the row was written.
 bool AjustaGlnPropio(tables::Table& glns, const QString& glnGuardado);
 
+// The manual form's rule for the own row: an own row with a blank GLN is locked and takes the stored
+// GLN (trimmed); with no own row, a row "GLN PROPIO DE LA FARMACIA" is appended with the stored GLN.
+// The lock (or the appended row's) stays until GLNS is closed.
+enum class GlnPropioFormulario {
+    SinCambio, // the own row already has a GLN
+    Escrito,   // the own row's blank GLN was filled
+    Agregado,  // the own row was appended
+    Rechazado, // the row or append lock was refused; nothing changed
+};
+GlnPropioFormulario CompletaGlnPropio(tables::Table& glns, const QString& glnGuardado);
+
 } // namespace shell

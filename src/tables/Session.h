@@ -5,6 +5,7 @@
 //     s.Use("MXTRAZA").GoTop();                          // throws when MXTRAZA is not open
 #include "tables/Table.h"
 
+#include <QFileInfo>
 #include <map>
 
 namespace tables {
@@ -40,6 +41,7 @@ public:
 private:
     TableOptions defaults_;
     std::map<int, std::unique_ptr<Table>> areas_;
+    std::map<int, QString> aliases_;
     int current_ = 1;
     bool netErr_ = false;
 };

@@ -1,0 +1,91 @@
+#include "tables/FileIo.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tables {
+
+int FileIo::Open(const std::string& path, int flags, mode_t mode)
+{
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int FileIo::Close(int fd)
+{
+    return ::close(fd);
+}
+
+ssize_t FileIo::PRead(int fd, void* buffer, size_t size, off_t offset)
+{
+    ssize_t n;
+    do {
+        n = ::pread(fd, buffer, size, offset);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+ssize_t FileIo::PWrite(int fd, const void* buffer, size_t size, off_t offset)
+{
+    ssize_t n;
+    do {
+        n = ::pwrite(fd, buffer, size, offset);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+int FileIo::Fsync(int fd)
+{
+    return ::fsync(fd);
+}
+
+int FileIo::Ftruncate(int fd, off_t size)
+{
+    return ::ftruncate(fd, size);
+}
+
+off_t FileIo::Size(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return -1;
+    return st.st_size;
+}
+
+int FileIo::Rename(const std::string& from, const std::string& to)
+{
+    return ::rename(from.c_str(), to.c_str());
+}
+
+int FileIo::Unlink(const std::string& path)
+{
+    return ::unlink(path.c_str());
+}
+
+int FileIo::SetLock(int fd, short type, off_t start, off_t length, bool wait)
+{
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = length;
+    fl.l_pid = 0;
+    int rc;
+    do {
+        rc = ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl);
+    } while (rc < 0 && errno == EINTR && wait);
+    return rc;
+}
+
+std::shared_ptr<FileIo> FileIo::System()
+{
+    static const std::shared_ptr<FileIo> io = std::make_shared<FileIo>();
+    return io;
+}
+
+} // namespace tables

@@ -1,0 +1,214 @@
+// Round trips of every field type in every format, text width rules, code pages, header facts.
+#include "support/TableTestKit.h"
+
+#include "platform/Clock.h"
+#include "tables/Table.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using tables::Format;
+using tables::OpenMode;
+using tables::Table;
+
+namespace {
+
+struct FormatCase {
+    const char* name;
+    Format format;
+    unsigned char version;
+};
+
+class FieldsByFormat : public ::testing::TestWithParam<FormatCase> {
+protected:
+    QTemporaryDir dir;
+    QString Path() const { return dir.path() + "/t"; }
+};
+
+TEST_P(FieldsByFormat, EveryTypeRoundTrips)
+{
+    const auto fc = GetParam();
+    auto fields = testkit::AllTypes();
+    if (fc.format == Format::DBase3)
+        fields.erase(fields.begin() + 5); // no memo in plain dBASE III
+    Table::Create(Path(), fields, fc.format);
+    const QString longNote = QString("Línea uno\r\n").repeated(40);
+    {
+        auto t = Table::Open(Path(), OpenMode::Shared);
+        ASSERT_TRUE(t->Append());
+        t->Put("NAME", "Ñandú café");
+        t->Put("AMOUNT", 1234.5);
+        t->Put("RATIO", -0.125);
+        t->Put("WHEN", QDate(2026, 12, 14));
+        t->Put("OK", true);
+        t->Put("QTY", 42);
+        if (t->FieldIndex("NOTE") >= 0)
+            t->Put("NOTE", longNote);
+        ASSERT_TRUE(t->Append());
+        t->Put("NAME", "second");
+        t->UnlockAll();
+    }
+    const QByteArray bytes = testkit::ReadFile(Path() + ".dbf");
+    ASSERT_GT(bytes.size(), 32);
+    EXPECT_EQ((unsigned char)bytes[0], fc.version);
+    EXPECT_EQ(bytes[4], 2); // record count
+    EXPECT_EQ(bytes.back(), 0x1A);
+
+    auto t = Table::Open(Path(), OpenMode::Shared);
+    EXPECT_EQ(t->RecCount(), 2u);
+    EXPECT_EQ(t->RecNo(), 1u);
+    EXPECT_EQ(t->Text("NAME"), QString("Ñandú café  "));
+    EXPECT_DOUBLE_EQ(t->Number("AMOUNT"), 1234.5);
+    EXPECT_DOUBLE_EQ(t->Number("RATIO"), -0.125);
+    EXPECT_EQ(t->Date("WHEN"), QDate(2026, 12, 14));
+    EXPECT_TRUE(t->Logical("OK"));
+    EXPECT_EQ(t->Get("QTY").toInt(), 42);
+    if (t->FieldIndex("NOTE") >= 0) {
+        EXPECT_EQ(t->Text("NOTE"), longNote);
+    }
+    t->Skip();
+    EXPECT_EQ(t->Text("NAME").trimmed(), QString("second"));
+    EXPECT_DOUBLE_EQ(t->Number("AMOUNT"), 0.0);
+    EXPECT_TRUE(t->Date("WHEN").isNull());
+    EXPECT_FALSE(t->Logical("OK"));
+    if (t->FieldIndex("NOTE") >= 0) {
+        EXPECT_TRUE(t->Text("NOTE").isEmpty());
+    }
+    t->Skip();
+    EXPECT_TRUE(t->Eof());
+    EXPECT_EQ(t->RecNo(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FieldsByFormat,
+                         ::testing::Values(FormatCase{"dbase3", Format::DBase3, 0x03},
+                                           FormatCase{"foxpro2", Format::FoxPro2, 0xF5},
+                                           FormatCase{"vfp", Format::VisualFoxPro, 0x30}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class Fields : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString Path() const { return dir.path() + "/T"; }
+    std::unique_ptr<Table> Make(OpenMode mode = OpenMode::Exclusive)
+    {
+        Table::Create(Path(), testkit::AllTypes(), Format::FoxPro2);
+        return Table::Open(Path(), mode);
+    }
+};
+
+TEST_F(Fields, TextIsPaddedOrCutToWidth)
+{
+    auto t = Make();
+    ASSERT_TRUE(t->Append());
+    struct Case {
+        QString in, out;
+    } cases[] = {{"", "            "}, {"abc", "abc         "}, {"exactly12chr", "exactly12chr"},
+                 {"much longer than twelve", "much longer "}, {"áéíóúñÁÉÍÓÚÑ€x", "áéíóúñÁÉÍÓÚÑ"}};
+    for (const auto& c : cases) {
+        t->Put("NAME", c.in);
+        EXPECT_EQ(t->Text("NAME"), c.out) << c.in.toStdString();
+    }
+}
+
+TEST_F(Fields, NumbersFollowWidthAndDecimals)
+{
+    auto t = Make();
+    ASSERT_TRUE(t->Append());
+    t->Put("AMOUNT", 3.14159);
+    t->Commit();
+    const QByteArray bytes = testkit::ReadFile(Path() + ".dbf");
+    EXPECT_TRUE(bytes.contains("      3.14")) << bytes.toStdString();
+    EXPECT_DOUBLE_EQ(t->Number("AMOUNT"), 3.14);
+    t->Put("AMOUNT", "  -12.5 ");
+    EXPECT_DOUBLE_EQ(t->Number("AMOUNT"), -12.5);
+    EXPECT_THROW(t->Put("QTY", 123456), tables::TableError);
+    EXPECT_THROW(t->Put("AMOUNT", "abc"), tables::TableError);
+}
+
+TEST_F(Fields, MemoUpdatesInPlaceWhenItFitsAndGrowsElsewhere)
+{
+    auto t = Make();
+    ASSERT_TRUE(t->Append());
+    t->Put("NOTE", "short");
+    t->Commit();
+    const qint64 sizeAfterFirst = testkit::ReadFile(Path() + ".fpt").size();
+    t->Put("NOTE", "other");
+    t->Commit();
+    EXPECT_EQ(testkit::ReadFile(Path() + ".fpt").size(), sizeAfterFirst);
+    t->Put("NOTE", QString(500, 'x'));
+    t->Commit();
+    EXPECT_GT(testkit::ReadFile(Path() + ".fpt").size(), sizeAfterFirst);
+    t->Close();
+    auto again = Table::Open(Path(), OpenMode::Shared);
+    EXPECT_EQ(again->Text("NOTE"), QString(500, 'x'));
+}
+
+TEST_F(Fields, HeaderKeepsCountAndLastUpdate)
+{
+    platform::Clock::Set(QDateTime(QDate(2031, 3, 9), QTime(10, 0)));
+    {
+        auto t = Make();
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(t->Append());
+    }
+    platform::Clock::Set({});
+    const QByteArray bytes = testkit::ReadFile(Path() + ".dbf");
+    EXPECT_EQ(bytes[4], 3);
+    EXPECT_EQ(bytes[1], 31); // FoxPro keeps the year modulo 100
+    EXPECT_EQ(bytes[2], 3);
+    EXPECT_EQ(bytes[3], 9);
+    auto t = Table::Open(Path(), OpenMode::Shared);
+    EXPECT_EQ(t->LastUpdate(), QDate(2031, 3, 9));
+    EXPECT_EQ(t->RecCount(), 3u);
+}
+
+TEST_F(Fields, DeletedFlagIsStoredAndRecalled)
+{
+    auto t = Make();
+    ASSERT_TRUE(t->Append());
+    t->Delete();
+    t->Commit();
+    QByteArray bytes = testkit::ReadFile(Path() + ".dbf");
+    const int hl = (unsigned char)bytes[8] | (unsigned char)bytes[9] << 8;
+    EXPECT_EQ(bytes[hl], '*');
+    EXPECT_TRUE(t->Deleted());
+    t->Recall();
+    t->Commit();
+    bytes = testkit::ReadFile(Path() + ".dbf");
+    EXPECT_EQ(bytes[hl], ' ');
+}
+
+TEST_F(Fields, NamesAreFoundWithoutRegardToCase)
+{
+    Table::Create(dir.path() + "/MiXeD", testkit::AllTypes(), Format::FoxPro2);
+    QDir().mkdir(dir.path() + "/Sub");
+    ASSERT_TRUE(QFile::rename(dir.path() + "/MiXeD.dbf", dir.path() + "/Sub/MIXED.DBF"));
+    ASSERT_TRUE(QFile::rename(dir.path() + "/MiXeD.fpt", dir.path() + "/Sub/mixed.FPT"));
+    auto t = Table::Open(dir.path() + "/sub/mixed", OpenMode::Shared);
+    EXPECT_EQ(t->Alias(), QString("MIXED"));
+    EXPECT_EQ(t->Path(), dir.path() + "/Sub/MIXED.DBF");
+    EXPECT_EQ(t->FieldIndex("note"), 5);
+    EXPECT_THROW(Table::Open(dir.path() + "/sub/absent", OpenMode::Shared), tables::TableError);
+}
+
+TEST_F(Fields, CodePageByteChoosesTheDecoding)
+{
+    Table::Create(Path(), {{"NAME", 'C', 4, 0}}, Format::DBase3);
+    QByteArray bytes = testkit::ReadFile(Path() + ".dbf");
+    const int hl = (unsigned char)bytes[8] | (unsigned char)bytes[9] << 8;
+    bytes[4] = 1;
+    bytes.truncate(hl);
+    bytes += QByteArray(" \xA4\xE9\x80\x20", 5) + "\x1A"; // 850: ñ Ú Ç; 1252: ¤ é €
+    struct Case {
+        char mark;
+        QString expected;
+    } cases[] = {{0x00, "¤é€ "}, {0x03, "¤é€ "}, {0x57, "¤é€ "}, {0x02, "ñÚÇ "}};
+    for (const auto& c : cases) {
+        bytes[29] = c.mark;
+        testkit::WriteFile(Path() + ".dbf", bytes);
+        auto t = Table::Open(Path(), OpenMode::Shared);
+        EXPECT_EQ(t->Text("NAME"), c.expected) << int(c.mark);
+    }
+}
+
+} // namespace

@@ -1,0 +1,408 @@
+#include "simulator/Simulator.h"
+#include "simulator/SimulatorInternal.h"
+
+#include <httplib.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace tracesim {
+
+using detail::ParsedRequest;
+using detail::ScriptedFault;
+
+struct Simulator::Impl {
+    Options options;
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    bool running = false;
+
+    mutable std::mutex mutex;
+    std::condition_variable stopping;
+    bool stopRequested = false;
+    detail::Store store;
+    std::vector<ScriptedFault> faults;
+    std::vector<RecordedRequest> requests;
+    std::map<std::string, int> operationCounts;
+    int requestCount = 0;
+
+    void Serve(const httplib::Request& request, httplib::Response& response);
+    void Respond(const RecordedRequest& record, const ParsedRequest& parsed, httplib::Response& response);
+    bool FindFault(const RecordedRequest& record, Fault& fault) const;
+    void WaitFor(std::chrono::milliseconds delay);
+    void CopyToDataDir(const RecordedRequest& record) const;
+};
+
+namespace {
+
+void SendSoap(httplib::Response& response, int status, const std::string& body)
+{
+    response.status = status;
+    response.set_content(body, "text/xml;charset=utf-8");
+}
+
+std::string Header(const httplib::Request& request, const char* name)
+{
+    return request.has_header(name) ? request.get_header_value(name) : std::string();
+}
+
+} // namespace
+
+bool Simulator::Impl::FindFault(const RecordedRequest& record, Fault& fault) const
+{
+    for (const ScriptedFault& scripted : faults) {
+        const bool anyOperation = scripted.operation.empty();
+        if (!anyOperation && scripted.operation != record.operation)
+            continue;
+        const int number = anyOperation ? record.number : record.operationNumber;
+        if (scripted.requestNumber != 0 && scripted.requestNumber != number)
+            continue;
+        fault = scripted.fault;
+        return true;
+    }
+    return false;
+}
+
+void Simulator::Impl::WaitFor(std::chrono::milliseconds delay)
+{
+    if (delay.count() <= 0)
+        return;
+    std::unique_lock lock(mutex);
+    stopping.wait_for(lock, delay, [this] { return stopRequested; });
+}
+
+void Simulator::Impl::CopyToDataDir(const RecordedRequest& record) const
+{
+    if (options.dataDir.empty())
+        return;
+    std::error_code ignored;
+    const auto folder = options.dataDir / "solicitudes";
+    std::filesystem::create_directories(folder, ignored);
+    char name[64];
+    std::snprintf(name, sizeof name, "%04d-", record.number);
+    std::ofstream out(folder / (name + (record.operation.empty() ? std::string("desconocida") : record.operation) + ".xml"),
+                      std::ios::binary | std::ios::trunc);
+    out << record.body;
+}
+
+void Simulator::Impl::Serve(const httplib::Request& request, httplib::Response& response)
+{
+    ParsedRequest parsed = detail::ParseRequest(request.body);
+    RecordedRequest record;
+    record.path = request.path;
+    for (const auto& [name, value] : request.headers)
+        record.headers.emplace(name, value);
+    record.soapAction = Header(request, "SOAPAction");
+    record.contentType = Header(request, "Content-Type");
+    record.body = request.body;
+    record.operation = parsed.operation;
+    record.operationNamespace = parsed.operationNamespace;
+    record.wsseUsername = parsed.wsseUsername;
+    record.wssePassword = parsed.wssePassword;
+    record.args = parsed.args;
+
+    Fault fault;
+    bool faulted = false;
+    {
+        std::lock_guard lock(mutex);
+        record.number = ++requestCount;
+        record.operationNumber = ++operationCounts[record.operation];
+        faulted = FindFault(record, fault);
+        record.faulted = faulted && fault.kind != FaultKind::Delay;
+        requests.push_back(record);
+    }
+    CopyToDataDir(record);
+
+    if (faulted) {
+        WaitFor(fault.delay);
+        switch (fault.kind) {
+        case FaultKind::SoapFault:
+            SendSoap(response, fault.httpStatus ? fault.httpStatus : 500, detail::FaultEnvelope("S:Server", fault.text));
+            return;
+        case FaultKind::DError:
+            SendSoap(response, fault.httpStatus ? fault.httpStatus : 200,
+                     detail::AnswerEnvelope(parsed.operationNamespace, parsed.operation.empty() ? "respuesta" : parsed.operation,
+                                            detail::ErrorContent(fault.text, fault.text2)));
+            return;
+        case FaultKind::Html:
+            response.status = fault.httpStatus ? fault.httpStatus : 500;
+            response.set_content("<!DOCTYPE html><html><head><title>Error</title></head><body><h1>"
+                                     + detail::Escape(fault.text) + "</h1></body></html>",
+                                 "text/html;charset=utf-8");
+            return;
+        case FaultKind::Empty:
+            response.status = fault.httpStatus ? fault.httpStatus : 200;
+            response.set_content("", "text/xml;charset=utf-8");
+            return;
+        case FaultKind::Drop:
+            response.status = 200;
+            response.set_chunked_content_provider("text/xml;charset=utf-8",
+                                                  [](size_t, httplib::DataSink&) { return false; });
+            return;
+        case FaultKind::Delay:
+            break; // wait done: answer normally
+        }
+    }
+    Respond(record, parsed, response);
+}
+
+void Simulator::Impl::Respond(const RecordedRequest& record, const ParsedRequest& parsed, httplib::Response& response)
+{
+    if (!parsed.ok) {
+        SendSoap(response, 500, detail::FaultEnvelope("S:Client", parsed.error));
+        return;
+    }
+    if (!detail::Store::KnownOperation(parsed.operation)) {
+        SendSoap(response, 500,
+                 detail::FaultEnvelope("S:Client", "Cannot find dispatch method for {" + parsed.operationNamespace + "}"
+                                                       + parsed.operation));
+        return;
+    }
+    const std::string suffix = "/" + parsed.operation;
+    if (record.soapAction.size() < suffix.size()
+        || record.soapAction.compare(record.soapAction.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        SendSoap(response, 500, detail::FaultEnvelope("S:Client", "SOAPAction no corresponde a la operación: "
+                                                                      + record.soapAction));
+        return;
+    }
+    std::lock_guard lock(mutex);
+    if (!store.Namespace().empty() && store.Namespace() != parsed.operationNamespace) {
+        SendSoap(response, 500,
+                 detail::FaultEnvelope("S:Client", "Cannot find dispatch method for {" + parsed.operationNamespace + "}"
+                                                       + parsed.operation));
+        return;
+    }
+    if (!store.WsseAccepted(parsed)) {
+        SendSoap(response, 500,
+                 detail::FaultEnvelope("wsse:FailedAuthentication",
+                                       "The security token could not be authenticated or authorized"));
+        return;
+    }
+    SendSoap(response, 200, detail::AnswerEnvelope(parsed.operationNamespace, parsed.operation, store.Answer(parsed)));
+}
+
+Simulator::Simulator() : Simulator(Options{}) {}
+
+Simulator::Simulator(Options options) : impl_(std::make_unique<Impl>())
+{
+    impl_->options = std::move(options);
+}
+
+Simulator::~Simulator()
+{
+    Stop();
+}
+
+bool Simulator::Start(std::string* error)
+{
+    Impl& impl = *impl_;
+    if (impl.running)
+        return true;
+    if (!impl.options.dataDir.empty()) {
+        const auto seed = impl.options.dataDir / "tracesim.txt";
+        if (std::filesystem::exists(seed) && !LoadSeedFile(seed, error))
+            return false;
+    }
+    impl.server.set_keep_alive_max_count(1000000);
+    impl.server.set_keep_alive_timeout(2);
+    impl.server.set_payload_max_length(16 * 1024 * 1024);
+    impl.server.Post(".*", [&impl](const httplib::Request& request, httplib::Response& response) {
+        impl.Serve(request, response);
+    });
+    if (impl.options.port == 0) {
+        impl.port = impl.server.bind_to_any_port(impl.options.host);
+    } else {
+        impl.port = impl.server.bind_to_port(impl.options.host, impl.options.port) ? impl.options.port : -1;
+    }
+    if (impl.port <= 0) {
+        if (error)
+            *error = "no se pudo abrir el puerto " + std::to_string(impl.options.port) + " en " + impl.options.host;
+        return false;
+    }
+    {
+        std::lock_guard lock(impl.mutex);
+        impl.stopRequested = false;
+    }
+    impl.thread = std::thread([&impl] { impl.server.listen_after_bind(); });
+    // The server offers no ready signal: wait (bounded) until it runs, so that Stop can end it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!impl.server.is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    impl.running = true;
+    return true;
+}
+
+void Simulator::Stop()
+{
+    Impl& impl = *impl_;
+    if (!impl.running)
+        return;
+    {
+        std::lock_guard lock(impl.mutex);
+        impl.stopRequested = true;
+    }
+    impl.stopping.notify_all();
+    impl.server.stop();
+    if (impl.thread.joinable())
+        impl.thread.join();
+    impl.running = false;
+}
+
+int Simulator::Port() const
+{
+    return impl_->port;
+}
+
+std::string Simulator::Url() const
+{
+    return "http://" + impl_->options.host + ":" + std::to_string(impl_->port) + impl_->options.path;
+}
+
+void Simulator::SetWsseAccount(const std::string& usuario, const std::string& password)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->store.SetWsseAccount(usuario, password);
+}
+
+void Simulator::SetNamespace(const std::string& uri)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->store.SetNamespace(uri);
+}
+
+void Simulator::AddAccount(const Account& account)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->store.AddAccount(account);
+}
+
+void Simulator::AddAgent(const Agent& agent)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->store.AddAgent(agent);
+}
+
+void Simulator::AddProduct(const Product& product)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->store.AddProduct(product);
+}
+
+void Simulator::AddStock(const StockUnit& unit)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->store.AddStock(unit);
+}
+
+std::string Simulator::AddReception(const Reception& reception)
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->store.AddReception(reception);
+}
+
+std::string Simulator::AddTransaction(Transaction transaction)
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->store.AddTransaction(std::move(transaction));
+}
+
+bool Simulator::LoadSeed(const std::string& text, std::string* error)
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->store.LoadSeed(text, error, &impl_->faults);
+}
+
+bool Simulator::LoadSeedFile(const std::filesystem::path& file, std::string* error)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (error)
+            *error = "no se pudo leer " + file.string();
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string why;
+    if (!LoadSeed(text.str(), &why)) {
+        if (error)
+            *error = file.string() + ", " + why;
+        return false;
+    }
+    return true;
+}
+
+std::string Simulator::SeedFormat()
+{
+    return "One item per line, fields separated by '|', '#' starts a comment:\n"
+           "  wsse|usuario|password                     WS-Security header account accepted\n"
+           "  namespace|uri                             only this operation namespace is accepted\n"
+           "  cuenta|usuario|password|gln|razon social  a service account (the body's user and password)\n"
+           "  agente|gln|razon social                   a partner's name\n"
+           "  producto|gtin|nombre|presentacion|forma   a product\n"
+           "  stock|gln|gtin|serie|lote|vencimiento     a unit in a GLN's stock (its reception confirmed)\n"
+           "  recepcion|gln_origen|gln_destino|gtin|serie|lote|vencimiento|factura|remito|fecha\n"
+           "                                            a delivery pending confirmation by gln_destino\n"
+           "  falla|operacion|numero|tipo|texto|demora_ms\n"
+           "                                            answer the numero-th request of operacion ('*' = any\n"
+           "                                            operation, 0 = every request) with tipo: soapfault,\n"
+           "                                            derror, html, vacio, demora, corte\n";
+}
+
+void Simulator::ScriptFault(const std::string& operation, int requestNumber, Fault fault)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->faults.push_back(ScriptedFault{operation, requestNumber, std::move(fault)});
+}
+
+void Simulator::ClearFaults()
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->faults.clear();
+}
+
+std::vector<RecordedRequest> Simulator::Requests() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->requests;
+}
+
+std::vector<RecordedRequest> Simulator::Requests(const std::string& operation) const
+{
+    std::lock_guard lock(impl_->mutex);
+    std::vector<RecordedRequest> matching;
+    for (const RecordedRequest& request : impl_->requests)
+        if (request.operation == operation)
+            matching.push_back(request);
+    return matching;
+}
+
+void Simulator::ClearRequests()
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->requests.clear();
+}
+
+std::vector<Transaction> Simulator::Transactions() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->store.Transactions();
+}
+
+std::vector<StockUnit> Simulator::Stock(const std::string& gln) const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->store.Stock(gln);
+}
+
+bool Simulator::InStock(const std::string& gln, const std::string& gtin, const std::string& serie) const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->store.InStock(gln, gtin, serie);
+}
+
+} // namespace tracesim

@@ -8,7 +8,8 @@
 #include "shell/AppState.h"
 #include "shell/MxTraza.h"
 #include "tables/Table.h"
-#include "tracing/Avisos.h"
+#include "kit/Busy.h"
+#include "kit/MessageBoxes.h"
 #include "tracing/FilasSinRegistrar.h"
 #include "tracing/VentasTextos.h"
 
@@ -30,7 +31,7 @@ const char kAvisoPrimera[] =
 bool PrimeraPulsacion(VentasPantalla& pantalla)
 {
     shell::AppState& app = shell::App();
-    Alerta(QString::fromUtf8(kAvisoPrimera), QStringLiteral("ATENCION..."));
+    kit::ShowAlert(QString::fromUtf8(kAvisoPrimera), QStringLiteral("ATENCION..."));
     const int filas = FilasGrid(pantalla);
     app.aMensajes.clear();
     for (int i = 0; i < filas; ++i)
@@ -74,11 +75,11 @@ bool AceptaRechazados(VentasPantalla& pantalla)
 
     service::ServiceObjects objetos;
     if (!service::Conectar(objetos, [](const std::string& texto, const std::string& titulo) {
-            Alerta(QString::fromStdString(texto), QString::fromStdString(titulo));
+            kit::ShowAlert(QString::fromStdString(texto), QString::fromStdString(titulo));
         }))
         return false;
 
-    std::optional<CursorEspera> espera(std::in_place);
+    std::optional<kit::WaitCursor> espera(std::in_place);
     int ok = 0;
     int errores = 0;
     app.cMsgError.clear();
@@ -94,7 +95,7 @@ bool AceptaRechazados(VentasPantalla& pantalla)
     auto fallaEnvio = [&]() {
         espera.reset();
         objetos.Release();
-        Alerta(QString::fromUtf8(kSinConexion), QString::fromLatin1(kTituloError));
+        kit::ShowAlert(QString::fromUtf8(kSinConexion), QString::fromLatin1(kTituloError));
         AvisaFilasSinRegistrar(sinRegistrar);
         return false;
     };
@@ -173,7 +174,7 @@ bool AceptaRechazados(VentasPantalla& pantalla)
     objetos.Release();
 
     AvisaFilasSinRegistrar(sinRegistrar);
-    Informa(TextoResumen(ok, errores), QStringLiteral(" INFORMACION"));
+    kit::ShowInformation(TextoResumen(ok, errores), QStringLiteral(" INFORMACION"));
     GridAlPrincipio(pantalla);
     espera.reset();
     return true;

@@ -9,7 +9,8 @@
 #include "shell/AppState.h"
 #include "shell/MxTraza.h"
 #include "tables/Table.h"
-#include "tracing/Avisos.h"
+#include "kit/Busy.h"
+#include "kit/MessageBoxes.h"
 #include "tracing/CancelaRequest.h"
 #include "tracing/FilasSinRegistrar.h"
 #include "tracing/VentasTextos.h"
@@ -61,17 +62,17 @@ void RedibujaGrid()
 std::optional<bool> CancelaTrans(const QString& idTransaccion, const QString& gtin, const QString& serie, int modo,
                                  VentasPantalla* ventas)
 {
-    if (!PreguntaSiNo(QStringLiteral("ESTA SEGURO DE CANCELAR ESTA TRANSACCION..?"),
+    if (!kit::AskYesNo(QStringLiteral("ESTA SEGURO DE CANCELAR ESTA TRANSACCION..?"),
                       QStringLiteral("Por favor responda...")))
         return std::nullopt;
 
     service::ServiceObjects objetos;
     if (!service::Conectar(objetos, [](const std::string& texto, const std::string& titulo) {
-            Alerta(QString::fromStdString(texto), QString::fromStdString(titulo));
+            kit::ShowAlert(QString::fromStdString(texto), QString::fromStdString(titulo));
         }))
         return false;
 
-    std::optional<CursorEspera> espera(std::in_place);
+    std::optional<kit::WaitCursor> espera(std::in_place);
     const service::ServiceAccount cuenta = CuentaServicio();
     const std::string cXml = RequestCancelacion(cuenta, idTransaccion.toStdString(), gtin.toStdString(),
                                                 serie.toStdString());
@@ -83,7 +84,7 @@ std::optional<bool> CancelaTrans(const QString& idTransaccion, const QString& gt
     if (reply.outcome == service::Outcome::SendFailure) {
         espera.reset();
         objetos.Release();
-        Alerta(QString::fromUtf8(kSinConexion), QString::fromLatin1(kTituloError));
+        kit::ShowAlert(QString::fromUtf8(kSinConexion), QString::fromLatin1(kTituloError));
         return false;
     }
 
@@ -91,11 +92,11 @@ std::optional<bool> CancelaTrans(const QString& idTransaccion, const QString& gt
     if (!aceptada) {
         const QString texto = reply.outcome == service::Outcome::ErrorReply
             ? QString::fromStdString(reply.errorText) : QString();
-        Alto(QStringLiteral("OCURRIO UN ERROR DURANTE EL PROCESO...\r\nNO SE PUDO CANCELAR LA TRANSACCION!\r\nERROR:")
+        kit::ShowStop(QStringLiteral("OCURRIO UN ERROR DURANTE EL PROCESO...\r\nNO SE PUDO CANCELAR LA TRANSACCION!\r\nERROR:")
                  + texto,
              QStringLiteral("ERROR DE PROCESO"));
     } else {
-        Informa(TextoCancelada(idTransaccion,
+        kit::ShowInformation(TextoCancelada(idTransaccion,
                                QString::fromStdString(service::XmlGet("codigoTransaccion", reply.text))),
                 QStringLiteral("RESPUESTA: TRANSACCION APROBADA"));
         if (modo == 1 && ventas && ventas->mxtraza && !RestableceFila(*ventas)) {

@@ -1,7 +1,8 @@
 #include "tracing/FilasSinRegistrar.h"
 
 #include "shell/AppState.h"
-#include "tracing/Avisos.h"
+#include "kit/Busy.h"
+#include "kit/MessageBoxes.h"
 
 namespace tracing {
 
@@ -23,7 +24,7 @@ QString TextoFilasSinRegistrar(const std::vector<FilaSinRegistrar>& filas)
 void AvisaFilasSinRegistrar(const std::vector<FilaSinRegistrar>& filas)
 {
     if (!filas.empty())
-        Alerta(TextoFilasSinRegistrar(filas), QStringLiteral(" REGISTROS BLOQUEADOS"));
+        kit::ShowAlert(TextoFilasSinRegistrar(filas), QStringLiteral(" REGISTROS BLOQUEADOS"));
 }
 
 service::ServiceAccount CuentaServicio()

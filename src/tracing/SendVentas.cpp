@@ -8,7 +8,8 @@
 #include "shell/AppState.h"
 #include "shell/MxTraza.h"
 #include "tables/Table.h"
-#include "tracing/Avisos.h"
+#include "kit/Busy.h"
+#include "kit/MessageBoxes.h"
 #include "tracing/FilasSinRegistrar.h"
 #include "tracing/VentasTextos.h"
 
@@ -98,7 +99,7 @@ bool SendVentas(VentasPantalla& pantalla)
 {
     service::ServiceObjects objetos;
     if (!service::Conectar(objetos, [](const std::string& texto, const std::string& titulo) {
-            Alerta(QString::fromStdString(texto), QString::fromStdString(titulo));
+            kit::ShowAlert(QString::fromStdString(texto), QString::fromStdString(titulo));
         }))
         return false;
 
@@ -111,7 +112,7 @@ bool SendVentas(VentasPantalla& pantalla)
     }
 
     t.GoTop();
-    std::optional<CursorEspera> espera(std::in_place);
+    std::optional<kit::WaitCursor> espera(std::in_place);
     int ok = 0;
     int errores = 0;
     app.cMsgError.clear();
@@ -137,7 +138,7 @@ bool SendVentas(VentasPantalla& pantalla)
         if (reply.outcome == service::Outcome::SendFailure) {
             espera.reset();
             objetos.Release();
-            Alerta(QString::fromUtf8(kSinConexion), QString::fromLatin1(kTituloError));
+            kit::ShowAlert(QString::fromUtf8(kSinConexion), QString::fromLatin1(kTituloError));
             AvisaFilasSinRegistrar(sinRegistrar);
             return false;
         }
@@ -165,7 +166,7 @@ bool SendVentas(VentasPantalla& pantalla)
     objetos.Release();
 
     AvisaFilasSinRegistrar(sinRegistrar);
-    Informa(TextoResumen(ok, errores), QStringLiteral(" INFORMACION"));
+    kit::ShowInformation(TextoResumen(ok, errores), QStringLiteral(" INFORMACION"));
     return true;
 }
 

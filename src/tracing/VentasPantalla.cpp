@@ -3,7 +3,7 @@
 #include "kit/ListControl.h"
 #include "kit/ListTableModel.h"
 
-#include <QCoreApplication>
+#include "kit/Busy.h"
 
 namespace tracing {
 
@@ -38,8 +38,7 @@ void MedidorACero(VentasPantalla& pantalla)
 
 void ProcesaMensajes()
 {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+    kit::ProcessPendingMessages();
 }
 
 void GridAlPrincipio(VentasPantalla& pantalla)

@@ -1,5 +1,6 @@
 #include "kit/ListControl.h"
 
+#include "kit/Busy.h"
 #include "kit/ListArrayModel.h"
 #include "kit/ListTableModel.h"
 
@@ -590,7 +591,7 @@ void ListControl::paintSelector(QPainter& p, int firstRow, int lastRow)
 
 bool ListControl::isBusy() const
 {
-    return busyProbe_ && busyProbe_();
+    return IsBusy(this) || (busyProbe_ && busyProbe_());
 }
 
 bool ListControl::viewportEvent(QEvent* event)

@@ -10,7 +10,8 @@
 //   the commit hook, which may refuse (the cell then keeps its value);
 // - a double-click action, when set, takes double clicks instead of the editor;
 // - an empty list shows one blank placeholder row (no current row);
-// - while the busy probe answers true, clicks, keys and edits are not acted on; the list repaints.
+// - while its screen is busy (kit::BusyScreen) or the busy probe answers true, clicks, keys and
+//   edits are not acted on; the list repaints.
 #include "kit/ListColumn.h"
 
 #include <QAbstractScrollArea>
@@ -82,7 +83,7 @@ public:
     void setCommitHook(CommitHook hook) { commitHook_ = std::move(hook); }
     void setDoubleClickAction(std::function<void(int row, int column)> action) { doubleClick_ = std::move(action); }
     void setBusyProbe(std::function<bool()> probe) { busyProbe_ = std::move(probe); }
-    bool isBusy() const;
+    bool isBusy() const; // the screen's BusyScreen, or the probe
 
     // Look.
     void setMarquee(ListMarquee style);

@@ -1,4 +1,5 @@
 // Array mode of the list control: check cells, in-place editors, placeholder row, colours, busy.
+#include "kit/Busy.h"
 #include "kit/ListArrayModel.h"
 #include "kit/ListControl.h"
 #include "kit/ListLook.h"
@@ -284,6 +285,30 @@ private slots:
         QCOMPARE(list->rowColours(3).back, QColor(245, 247, 248));
     }
 
+    void headersTakeTheirColours()
+    {
+        SetXBrw(*list);
+        SetScreenListLook(*list);
+        auto cols = receptionColumns();
+        cols[Alert] = cols[Alert].withHeaderColours({Qt::red, Qt::white});
+        cols[Name] = cols[Name].withHeaderColours({Qt::white, QColor(3, 144, 203)});
+        ListArrayModel coloured(cols);
+        list->setModel(&coloured);
+        list->setHeaderHeight(40);
+        QCOMPARE(list->header()->height(), 40);
+        const QImage shot = list->header()->grab().toImage();
+        auto at = [&](int column) { return QColor(shot.pixel(list->header()->sectionViewportPosition(column) + 3, 3)); };
+        QCOMPARE(at(Confirm), QColor(Qt::white));
+        QCOMPARE(at(Name), QColor(3, 144, 203));
+        // The red header text is drawn somewhere in its section.
+        bool red = false;
+        const int left = list->header()->sectionViewportPosition(Alert);
+        for (int x = left; x < left + list->header()->sectionSize(Alert) && !red; ++x)
+            for (int y = 0; y < 40 && !red; ++y)
+                red = QColor(shot.pixel(x, y)).red() > 200 && QColor(shot.pixel(x, y)).green() < 80;
+        QVERIFY(red);
+    }
+
     void rowMarqueeUsesTheSelectionColours()
     {
         SetXBrw(*list);
@@ -332,6 +357,25 @@ private slots:
         busy = false;
         QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(list->currentRow(), 1);
+    }
+
+    void busyScreenOfTheKit()
+    {
+        list->setCurrent(0, Confirm);
+        {
+            BusyScreen busy(list);
+            QVERIFY(list->isBusy());
+            QTest::keyClick(list, Qt::Key_Space);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre(*list, 1, Gtin));
+            ProcessPendingMessages();
+            QCOMPARE(model->cell(0, Confirm), QVariant(false));
+            QVERIFY(!list->isEditing());
+            model->setCell(1, Name, "PASADA");
+            QCOMPARE(list->cellText(1, Name), QString("PASADA"));
+        }
+        QVERIFY(!list->isBusy());
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(model->cell(0, Confirm), QVariant(true));
     }
 
     void commonLookAndNumbers()

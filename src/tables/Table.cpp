@@ -332,9 +332,6 @@ std::unique_ptr<Table> Table::Open(const QString& path, OpenMode mode, const Tab
     auto table = std::unique_ptr<Table>(new Table(std::move(d)));
     Impl& m = *table->d;
     try {
-        const off_t size = m.io->Size(m.fd);
-        if (size < 0)
-            m.FailErrno("cannot read", errno);
         QByteArray head(kHeadSize, '\0');
         const ssize_t n = m.io->PRead(m.fd, head.data(), kHeadSize, 0);
         if (n < 0)
@@ -343,12 +340,18 @@ std::unique_ptr<Table> Table::Open(const QString& path, OpenMode mode, const Tab
         if (n == kHeadSize) {
             uint32_t hl = 0, rl = 0;
             HeaderLengths(head, hl, rl);
-            if (hl > kHeadSize && hl <= size) {
+            if (hl > kHeadSize) {
                 head.resize(int(hl));
-                if (m.io->PRead(m.fd, head.data(), hl, 0) != ssize_t(hl))
+                const ssize_t got = m.io->PRead(m.fd, head.data(), hl, 0);
+                if (got < 0)
                     m.FailErrno("cannot read", errno);
+                head.resize(int(got));
             }
         }
+        // The size after the count: an append elsewhere writes its row before it raises the count.
+        const off_t size = m.io->Size(m.fd);
+        if (size < 0)
+            m.FailErrno("cannot read", errno);
         m.shape = std::make_shared<TableShape>(ParseHeader(m.path, head, size, m.count, m.lastUpdate));
         if (m.shape->hasMemo) {
             if (m.shape->version == 0x83 || m.shape->version == 0x8B)

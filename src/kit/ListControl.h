@@ -187,6 +187,8 @@ private:
     QPointer<QLineEdit> editor_;
     int editRow_ = -1;
     int editColumn_ = -1;
+    QVariant editOriginal_;
+    QString editShown_;
     int row_ = -1;
     int column_ = -1;
     ListMarquee marquee_ = ListMarquee::HighlightRowCell;

@@ -152,6 +152,21 @@ private slots:
         QVERIFY(list->hasFocus());
     }
 
+    void unchangedEditKeepsTheValue()
+    {
+        model->setCell(2, Gtin, " ");
+        list->setCurrent(2, Gtin);
+        QVERIFY(list->openEditor());
+        QCOMPARE(list->editor()->text(), QString());
+        QCOMPARE(list->editor()->maxLength(), 1);
+        QTest::keyClick(list->editor(), Qt::Key_Return);
+        QCOMPARE(model->cell(2, Gtin), QVariant(" "));
+        QVERIFY(list->openEditor());
+        QTest::keyClicks(list->editor(), "7");
+        QTest::keyClick(list->editor(), Qt::Key_Return);
+        QCOMPARE(model->cell(2, Gtin), QVariant("7"));
+    }
+
     void enterOnAReadOnlyCellOpensNothing()
     {
         list->setCurrent(0, Name);

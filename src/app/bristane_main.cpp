@@ -1,4 +1,6 @@
-int main()
+#include "reporter/Bristane.h"
+
+int main(int argc, char** argv)
 {
-    return 0;
+    return reporter::Main(argc, argv);
 }

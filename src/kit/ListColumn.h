@@ -4,7 +4,8 @@
 // A screen names its columns with an enum and passes one ListColumn per enum value, in order:
 //     enum VentasColumn { Sel, NroTran, ... };
 //     QList<kit::ListColumn> cols(12);
-//     cols[Sel] = {.header = "Sel.", .width = 40, .kind = kit::ListCellKind::Check, .field = "FLAG"};
+//     cols[Sel] = kit::ListColumn::check("Sel.", 40, "FLAG").withClickToggle();
+//     cols[NroSerie] = kit::ListColumn::text("Número de\r\nSerie", 90, "NROSERIE").withEdit();
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -45,6 +46,36 @@ struct ListColumn {
     // Table mode only: what the cell shows and where an edit goes.
     QString field;                                   // field shown, and written by edits and toggles
     std::function<QVariant(const ListRecord&)> get;  // when set, shown instead of field
+
+    static ListColumn text(QString header, int width, QString field = {})
+    {
+        ListColumn c;
+        c.header = std::move(header);
+        c.width = width;
+        c.field = std::move(field);
+        return c;
+    }
+    static ListColumn check(QString header, int width, QString field = {})
+    {
+        ListColumn c = text(std::move(header), width, std::move(field));
+        c.kind = ListCellKind::Check;
+        return c;
+    }
+    ListColumn withEdit(QString editPicture = {}, int positions = 0) const
+    {
+        ListColumn c = *this;
+        c.editable = true;
+        c.picture = std::move(editPicture);
+        c.editWidth = positions;
+        return c;
+    }
+    ListColumn withClickToggle() const { ListColumn c = *this; c.toggleOnClick = true; return c; }
+    ListColumn withAlignment(Qt::Alignment a) const { ListColumn c = *this; c.alignment = a; return c; }
+    ListColumn withHeaderColours(ListColours h) const { ListColumn c = *this; c.headerColours = h; return c; }
+    ListColumn withFont(const QFont& f) const { ListColumn c = *this; c.font = f; return c; }
+    ListColumn withColours(std::function<ListColours(int row)> f) const { ListColumn c = *this; c.colours = std::move(f); return c; }
+    ListColumn withDecimals(int d) const { ListColumn c = *this; c.decimals = d; return c; }
+    ListColumn withGetter(std::function<QVariant(const ListRecord&)> g) const { ListColumn c = *this; c.get = std::move(g); return c; }
 };
 
 } // namespace kit

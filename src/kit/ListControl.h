@@ -10,7 +10,8 @@
 //   the commit hook, which may refuse (the cell then keeps its value);
 // - a double-click action, when set, takes double clicks instead of the editor;
 // - an empty list shows one blank placeholder row (no current row);
-// - while the busy probe answers true, clicks, keys and edits are not acted on; the list repaints.
+// - while its screen is busy (kit::BusyScreen) or the busy probe answers true, clicks, keys and
+//   edits are not acted on; the list repaints.
 #include "kit/ListColumn.h"
 
 #include <QAbstractScrollArea>
@@ -82,7 +83,7 @@ public:
     void setCommitHook(CommitHook hook) { commitHook_ = std::move(hook); }
     void setDoubleClickAction(std::function<void(int row, int column)> action) { doubleClick_ = std::move(action); }
     void setBusyProbe(std::function<bool()> probe) { busyProbe_ = std::move(probe); }
-    bool isBusy() const;
+    bool isBusy() const; // the screen's BusyScreen, or the probe
 
     // Look.
     void setMarquee(ListMarquee style);
@@ -130,7 +131,7 @@ public:
     bool placeholderRow() const { return placeholder_; }
     int stretchCol() const { return stretchCol_; }
     int headerHeight() const;
-    int rowHeight() const { return rowHeight_; }
+    int rowHeight() const;
     QHeaderView* header() const { return header_; }
 
     // Geometry for tests and screens: a cell's rectangle in viewport coordinates (empty when not in
@@ -160,6 +161,7 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    friend class ListHeaderView;
     void updateGeometries();
     void updateScrollBars();
     void ensureVisible(int row, int column);
@@ -193,7 +195,8 @@ private:
     ListColours selFocus_{Qt::white, QColor(0, 0, 128)};
     ListColours headerColours_{Qt::black, QColor(240, 240, 240)};
     Qt::Alignment headerAlignment_ = Qt::AlignCenter;
-    int rowHeight_ = 20;
+    int rowHeight_ = 0; // 0: from the font
+    int headerHeight_ = 0; // 0: from the header lines
     bool recordSelector_ = false;
     bool fastEdit_ = false;
     ListDivider colDivider_ = ListDivider::LightGrey;
@@ -213,6 +216,10 @@ private:
     std::function<void(int, int)> doubleClick_;
     std::function<bool()> busyProbe_;
     QList<QMetaObject::Connection> modelConnections_;
+    QWidget* corner_ = nullptr;
+    QFont headerFont_;
+    bool headerFontSet_ = false;
+    bool closingEditor_ = false;
 };
 
 } // namespace kit

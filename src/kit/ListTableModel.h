@@ -26,7 +26,9 @@ public:
 
     ListRowSource& source() const { return source_; }
     qint64 recordAt(int row) const;      // record number of a shown row; 0 when out of range
-    int rowOfRecord(qint64 recno);       // its row, finding rows up to it; -1 when it is not shown
+    // Its row, finding rows up to it; -1 when it is not shown, or with orNext the row of the next
+    // shown record (the last row when none follows; -1 when the list is empty).
+    int rowOfRecord(qint64 recno, bool orNext = false);
     void fetchAll();                     // finds every shown row (the list's last row needs it)
     bool allFetched() const;
     void refresh();                      // re-reads the table: count, visibility, values
@@ -51,6 +53,7 @@ private:
     std::vector<qint64> rowsBefore_;   // per scanned block: shown rows in the blocks before it
     qint64 rowsFound_ = 0;
     int blocksScanned_ = 0;
+    bool fetching_ = false;
     mutable QCache<int, Block> blocks_;
     mutable QCache<qint64, ListRecord> records_;
     QString lastError_;

@@ -108,6 +108,23 @@ struct HttpRequestCallbacks {
         }
         return size * count;
     }
+    // Fails the transfer when no byte went either way for the idle time-out.
+    static int Progress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded)
+    {
+        auto* self = static_cast<HttpRequest*>(user);
+        const auto now = std::chrono::steady_clock::now();
+        const curl_off_t moved = downloaded + uploaded;
+        if (moved != self->lastMoved_) {
+            self->lastMoved_ = moved;
+            self->lastActivity_ = now;
+            return 0;
+        }
+        if (now - self->lastActivity_ >= self->idleTimeout_) {
+            self->idleExpired_ = true;
+            return 1;
+        }
+        return 0;
+    }
 };
 
 HttpRequest::HttpRequest()
@@ -219,8 +236,9 @@ bool HttpRequest::Send(std::string_view body)
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     set(CURLOPT_CONNECTTIMEOUT_MS, long(connectTimeout_.count()));
-    set(CURLOPT_LOW_SPEED_LIMIT, 1L);
-    set(CURLOPT_LOW_SPEED_TIME, long(idleTimeout_.count()));
+    set(CURLOPT_NOPROGRESS, 0L);
+    set(CURLOPT_XFERINFOFUNCTION, &HttpRequestCallbacks::Progress);
+    set(CURLOPT_XFERINFODATA, static_cast<void*>(this));
     set(CURLOPT_TCP_KEEPALIVE, 1L);
     set(CURLOPT_WRITEFUNCTION, &HttpRequestCallbacks::Body);
     set(CURLOPT_WRITEDATA, static_cast<void*>(this));
@@ -231,11 +249,16 @@ bool HttpRequest::Send(std::string_view body)
         return Fail(std::string("curl_easy_setopt: ") + curl_easy_strerror(rc));
     }
 
+    lastMoved_ = -1;
+    lastActivity_ = std::chrono::steady_clock::now();
+    idleExpired_ = false;
     rc = curl_easy_perform(curl);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, static_cast<const char*>(nullptr));
     if (rc != CURLE_OK) {
         response_.clear();
+        if (rc == CURLE_ABORTED_BY_CALLBACK && idleExpired_)
+            return Fail("Operation timed out: no data for " + std::to_string(idleTimeout_.count()) + " seconds");
         return Fail(errorBuffer_[0] ? std::string(errorBuffer_) : std::string(curl_easy_strerror(rc)));
     }
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status_);

@@ -67,6 +67,9 @@ private:
     long status_ = 0;
     std::chrono::milliseconds connectTimeout_ = kDefaultConnectTimeout;
     std::chrono::seconds idleTimeout_ = kDefaultIdleTimeout;
+    long long lastMoved_ = -1;
+    std::chrono::steady_clock::time_point lastActivity_;
+    bool idleExpired_ = false;
 
     friend struct HttpRequestCallbacks;
 };

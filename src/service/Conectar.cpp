@@ -25,6 +25,7 @@ std::unique_ptr<T> CreateWithRetry(const char* progId, const AlertBox& alert)
 
 bool Conectar(ServiceObjects& objects, const AlertBox& alert)
 {
+    objects.Release();
     objects.oHttp = CreateWithRetry<platform::HttpRequest>(kProgIdHttp, alert);
     if (!objects.oHttp)
         return false;

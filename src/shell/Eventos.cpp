@@ -1,18 +1,12 @@
 #include "shell/Eventos.h"
 
+#include "platform/Settings.h"
+#include "shell/AppState.h"
+#include "shell/ItemGln.h"
+#include "tables/Session.h"
+#include "tables/Table.h"
+
 namespace shell {
-
-namespace {
-
-QString SinBlancosFinales(const QString& s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return s.left(n);
-}
-
-} // namespace
 
 int ValorCodigo(const QString& codigo)
 {
@@ -61,6 +55,32 @@ QStringList ListaEventos(const QList<FilaEvento>& filas, int nTipoAgente)
         if (PasaFiltroEventos(fila.id, nTipoAgente))
             lista << ItemEvento(fila);
     return lista;
+}
+
+QList<FilaEvento> LeeEventos(tables::Table& eventos)
+{
+    QList<FilaEvento> filas;
+    eventos.Eval([&filas](tables::Table& t) {
+        filas << FilaEvento{t.Text("ID"), t.Text("EVENTO"), t.Text("INFORMA"), t.Text("ORIGEN"), t.Text("DESTINO")};
+    });
+    return filas;
+}
+
+bool CargaEventos()
+{
+    AppState& app = App();
+    app.nTipoAgente = static_cast<int>(platform::Val(LeeIni(QStringLiteral("User"), QStringLiteral("tipo"))));
+    app.aEventos.clear();
+    tables::Session areas;
+    tables::Table* eventos = areas.Open(QString::fromLatin1(kTablaEventos), tables::OpenMode::Shared);
+    if (!eventos)
+        return true;
+    const int tipo = app.nTipoAgente;
+    eventos->SetFilter([tipo](const tables::Table& t) { return PasaFiltroEventos(t.Text("ID"), tipo); });
+    for (const FilaEvento& fila : LeeEventos(*eventos))
+        app.aEventos << ItemEvento(fila);
+    areas.CloseAll();
+    return true;
 }
 
 } // namespace shell

@@ -2,7 +2,13 @@
 #include <QString>
 #include <QStringList>
 
+namespace tables {
+class Table;
+}
+
 namespace shell {
+
+inline constexpr char kTablaEventos[] = "EVENTOS";
 
 // One row of the event catalogue EVENTOS, fields as stored (full width).
 struct FilaEvento {
@@ -28,8 +34,12 @@ QString ItemEvento(const FilaEvento& fila);
 // The event list built from catalogue rows in stored order, filtered by agent type.
 QStringList ListaEventos(const QList<FilaEvento>& filas, int nTipoAgente);
 
+// The visible rows of the open catalogue from the first, fields at full width; the current row moves.
+QList<FilaEvento> LeeEventos(tables::Table& eventos);
+
 // Start-up load of the event list: sets nTipoAgente from [User] tipo, reads EVENTOS
-// (opened shared, closed again) and rebuilds aEventos. Returns true.
+// (opened shared, closed again) and rebuilds aEventos. Returns true. An open refused because the file
+// is in use leaves an empty list; a missing file throws tables::TableError.
 bool CargaEventos();
 
 } // namespace shell

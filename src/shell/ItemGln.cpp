@@ -6,14 +6,6 @@ namespace {
 
 constexpr int kLargoLista = 64;
 
-QString SinBlancosFinales(const QString& s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return s.left(n);
-}
-
 // GLN and name as stored: each field at its full width.
 QString GlnYNombre(const FilaGln& fila)
 {
@@ -22,6 +14,14 @@ QString GlnYNombre(const FilaGln& fila)
 }
 
 } // namespace
+
+QString SinBlancosFinales(const QString& s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return s.left(n);
+}
 
 QString PrimerItemGln(ListaGln lista)
 {

@@ -95,6 +95,7 @@ void Simulator::Impl::Serve(const httplib::Request& request, httplib::Response& 
     ParsedRequest parsed = detail::ParseRequest(request.body);
     RecordedRequest record;
     record.path = request.path;
+    record.remotePort = request.remote_port;
     for (const auto& [name, value] : request.headers)
         record.headers.emplace(name, value);
     record.soapAction = Header(request, "SOAPAction");

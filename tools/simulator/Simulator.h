@@ -159,6 +159,7 @@ struct RecordedRequest {
     std::string operation;    // local name of the Body's first element; empty when none
     std::string operationNamespace;
     std::string path;
+    int remotePort = 0;       // client's port: equal ports mean one kept-alive connection
     std::multimap<std::string, std::string> headers; // names as sent (lookup is case-sensitive)
     std::string soapAction;
     std::string contentType;

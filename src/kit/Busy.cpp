@@ -1,0 +1,119 @@
+#include "kit/Busy.h"
+
+#include "kit/BusyInput.h"
+#include "kit/Desk.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+namespace kit {
+
+namespace {
+
+QHash<const QWidget*, int>& BusyWindows()
+{
+    static QHash<const QWidget*, int> windows;
+    return windows;
+}
+
+int& WaitDepth()
+{
+    static int depth = 0;
+    return depth;
+}
+
+bool IsInput(const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+        return true;
+    case QEvent::Close:
+        return event->spontaneous();
+    default:
+        return false;
+    }
+}
+
+// Drops the input of busy windows for programs that do not run kit::Application.
+class BusyFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* receiver, QEvent* event) override { return IsBusyInput(receiver, event); }
+};
+
+void EnsureFilter()
+{
+    static QPointer<BusyFilter> filter;
+    if (!filter && QCoreApplication::instance()) {
+        filter = new BusyFilter(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(filter);
+    }
+}
+
+} // namespace
+
+bool IsBusyInput(QObject* receiver, QEvent* event)
+{
+    if (BusyWindows().isEmpty() || !IsInput(event) || !receiver->isWidgetType())
+        return false;
+    return IsBusy(static_cast<QWidget*>(receiver));
+}
+
+BusyScreen::BusyScreen(QWidget* anyWidgetOfTheScreen)
+    : window_(anyWidgetOfTheScreen ? anyWidgetOfTheScreen->window() : nullptr)
+{
+    EnsureFilter();
+    if (window_)
+        ++BusyWindows()[window_];
+}
+
+BusyScreen::~BusyScreen()
+{
+    if (!window_)
+        return;
+    auto found = BusyWindows().find(window_);
+    if (found != BusyWindows().end() && --found.value() <= 0)
+        BusyWindows().erase(found);
+}
+
+bool IsBusy(const QWidget* widget)
+{
+    if (!widget || BusyWindows().isEmpty())
+        return false;
+    return BusyWindows().contains(widget->window());
+}
+
+void ProcessPendingMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+WaitCursor::WaitCursor()
+{
+    if (WaitDepth()++ == 0)
+        CurrentDesk().SetWaitCursor(true);
+}
+
+WaitCursor::~WaitCursor()
+{
+    if (--WaitDepth() == 0)
+        CurrentDesk().SetWaitCursor(false);
+}
+
+} // namespace kit

@@ -1,0 +1,244 @@
+#include "kit/Dialog.h"
+
+#include "kit/Busy.h"
+#include "kit/Desk.h"
+#include "kit/EntryField.h"
+#include "kit/Guarded.h"
+#include "kit/ResourceLibrary.h"
+#include "kit/Sound.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QUiLoader>
+
+namespace kit {
+
+namespace {
+
+const char* const kDialogProperty = "kitDialog";
+
+// Builds templates with our entry fields in place of plain line edits.
+class TemplateLoader : public QUiLoader {
+public:
+    QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override
+    {
+        if (className == QLatin1String("QLineEdit") || className == QLatin1String("kit::EntryField")) {
+            auto* field = new EntryField(parent);
+            field->setObjectName(name);
+            return field;
+        }
+        return QUiLoader::createWidget(className, parent, name);
+    }
+};
+
+} // namespace
+
+Dialog::Dialog(const QString& templateName, QWidget* owner, const QString& root)
+    : name_(templateName), owner_(owner)
+{
+    const QString path = DialogTemplatePath(templateName, root);
+    if (path.isEmpty())
+        throw Error(QStringLiteral("Dialog template not found in the resource library: %1").arg(templateName));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Cannot read dialog template %1: %2").arg(path, file.errorString()));
+    TemplateLoader loader;
+    QWidget* loaded = loader.load(&file, nullptr);
+    auto* dialog = qobject_cast<QDialog*>(loaded);
+    if (!dialog) {
+        delete loaded;
+        throw Error(QStringLiteral("Template %1 is not a dialog: %2").arg(templateName, loader.errorString()));
+    }
+    if (owner)
+        dialog->setParent(owner, dialog->windowFlags() | Qt::Dialog);
+    dialog->setProperty(kDialogProperty, QVariant::fromValue(static_cast<void*>(this)));
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    window_ = dialog;
+    QObject::connect(qApp, &QApplication::focusChanged, dialog, [this](QWidget* old, QWidget*) {
+        if (old && Of(old) == this && IsOpen())
+            RefreshEnableRules();
+    });
+}
+
+Dialog::~Dialog()
+{
+    delete window_.data();
+}
+
+bool Dialog::Has(int id) const
+{
+    return window_ && window_->findChild<QWidget*>(QString::number(id)) != nullptr;
+}
+
+QWidget* Dialog::Control(int id) const
+{
+    QWidget* control = window_ ? window_->findChild<QWidget*>(QString::number(id)) : nullptr;
+    if (!control)
+        Missing(id, "control");
+    return control;
+}
+
+void Dialog::Missing(int id, const char* what) const
+{
+    throw Error(QStringLiteral("Dialog %1 has no %2 with id %3").arg(name_, QString::fromLatin1(what)).arg(id));
+}
+
+EntryField* Dialog::Field(int id) const
+{
+    return ControlAs<EntryField>(id);
+}
+
+QAbstractButton* Dialog::Button(int id) const
+{
+    return ControlAs<QAbstractButton>(id);
+}
+
+QComboBox* Dialog::Combo(int id) const
+{
+    return ControlAs<QComboBox>(id);
+}
+
+QProgressBar* Dialog::Meter(int id) const
+{
+    return ControlAs<QProgressBar>(id);
+}
+
+QLabel* Dialog::Label(int id) const
+{
+    return ControlAs<QLabel>(id);
+}
+
+QWidget* Dialog::Replace(int id, QWidget* replacement)
+{
+    QWidget* old = Control(id);
+    QWidget* parent = old->parentWidget();
+    replacement->setParent(parent);
+    replacement->setGeometry(old->geometry());
+    replacement->setObjectName(old->objectName());
+    if (parent && parent->layout())
+        parent->layout()->replaceWidget(old, replacement);
+    QWidget::setTabOrder(old, replacement);
+    replacement->setVisible(!old->isHidden());
+    delete old;
+    return replacement;
+}
+
+void Dialog::OnClick(int id, std::function<void()> action, Click click)
+{
+    Wire(Button(id), std::move(action), click, QStringLiteral("%1: button %2").arg(name_).arg(id));
+}
+
+void Dialog::SetEnableRule(int id, std::function<bool()> rule)
+{
+    Control(id);
+    rules_.push_back({id, std::move(rule)});
+}
+
+void Dialog::RefreshEnableRules()
+{
+    for (const Rule& rule : rules_) {
+        QWidget* control = window_ ? window_->findChild<QWidget*>(QString::number(rule.id)) : nullptr;
+        if (!control)
+            continue;
+        bool enabled = control->isEnabled();
+        RunHandled(QStringLiteral("%1: enable rule of %2").arg(name_).arg(rule.id), [&] { enabled = rule.rule(); });
+        control->setEnabled(enabled);
+    }
+}
+
+void Dialog::OnOpen(std::function<void()> action)
+{
+    onOpen_ = std::move(action);
+}
+
+void Dialog::Update()
+{
+    if (!window_)
+        return;
+    for (EntryField* field : window_->findChildren<EntryField*>())
+        field->Refresh();
+}
+
+QPoint Dialog::OffsetFrom(const QWidget* mainWindow)
+{
+    return mainWindow->frameGeometry().topLeft() + QPoint(57, 50);
+}
+
+int Dialog::Run(Placement placement)
+{
+    switch (placement) {
+    case Placement::AsTemplate:
+        break;
+    case Placement::MainWindowOffset:
+        if (owner_)
+            window_->move(OffsetFrom(owner_->window()));
+        break;
+    case Placement::ScreenCentre: {
+        QScreen* screen = owner_ ? owner_->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect area = screen->geometry();
+            window_->move(area.center() - QPoint(window_->width() / 2, window_->height() / 2));
+        }
+        break;
+    }
+    }
+    RefreshEnableRules();
+    QTimer::singleShot(0, window_, [this] {
+        if (onOpen_)
+            RunHandled(name_ + QStringLiteral(": opening"), onOpen_);
+        CurrentDesk().DialogOpened(*this);
+    });
+    return window_->exec();
+}
+
+void Dialog::Close(int result)
+{
+    if (window_)
+        window_->done(result);
+}
+
+bool Dialog::IsOpen() const
+{
+    return window_ && window_->isVisible();
+}
+
+Dialog* Dialog::Of(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant value = w->property(kDialogProperty);
+        if (value.isValid())
+            return static_cast<Dialog*>(value.value<void*>());
+        if (w->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+void Wire(QAbstractButton* button, std::function<void()> action, Click click, const QString& where)
+{
+    QObject::connect(button, &QAbstractButton::clicked, button,
+                     [button, action = std::move(action), click, where] {
+                         if (IsBusy(button))
+                             return;
+                         QPointer<QAbstractButton> alive(button);
+                         if (click == Click::Sound)
+                             Sound();
+                         RunHandled(where, action);
+                         if (alive)
+                             if (Dialog* dialog = Dialog::Of(alive))
+                                 dialog->RefreshEnableRules();
+                     });
+}
+
+} // namespace kit

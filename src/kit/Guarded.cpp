@@ -1,0 +1,105 @@
+#include "kit/Guarded.h"
+
+#include "kit/BusyInput.h"
+#include "kit/Desk.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QSaveFile>
+
+namespace kit {
+
+namespace {
+
+QString WhereText(const std::source_location& where)
+{
+    return QStringLiteral("%1(%2) %3")
+        .arg(QString::fromUtf8(where.file_name()))
+        .arg(where.line())
+        .arg(QString::fromUtf8(where.function_name()));
+}
+
+void WriteErrorLog(const QString& report)
+{
+    QSaveFile log(QDir::current().filePath(QStringLiteral("Error.log")));
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Text))
+        return;
+    log.write(report.toUtf8());
+    log.commit();
+}
+
+} // namespace
+
+Error::Error(const QString& text, std::source_location where)
+    : std::runtime_error(text.toStdString()), text_(text), where_(WhereText(where))
+{
+}
+
+bool Guarded(const std::function<void()>& step, const std::function<void()>& recovery)
+{
+    bool failed = false;
+    try {
+        step();
+    } catch (...) {
+        failed = true;
+    }
+    if (failed && recovery)
+        recovery();
+    return !failed;
+}
+
+QString ErrorReportText(const QString& text, const QString& where)
+{
+    return QStringLiteral("Application\r\n===========\r\n   Time: %1\r\n   Error: %2\r\n\r\nCalled from:\r\n   %3\r\n")
+        .arg(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")), text,
+             QString(where).replace(QStringLiteral("\n"), QStringLiteral("\r\n   ")));
+}
+
+void HandleError(const QString& text, const QString& where)
+{
+    const QString report = ErrorReportText(text, where);
+    WriteErrorLog(report);
+    const int answer = CurrentDesk().ShowBox({BoxKind::ErrorReport, DefaultTitle(BoxKind::ErrorReport), report}, nullptr);
+    if (answer == kAnswerQuit)
+        CurrentDesk().EndProgram(1);
+}
+
+void HandleError(const std::exception& error, const QString& where)
+{
+    if (const auto* raised = dynamic_cast<const Error*>(&error))
+        HandleError(raised->Text(), raised->Where() + QLatin1Char('\n') + where);
+    else
+        HandleError(QString::fromLocal8Bit(error.what()), where);
+}
+
+bool RunHandled(const QString& where, const std::function<void()>& action)
+{
+    try {
+        action();
+        return true;
+    } catch (const std::exception& error) {
+        HandleError(error, where);
+    } catch (...) {
+        HandleError(QStringLiteral("Unknown error"), where);
+    }
+    return false;
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    if (IsBusyInput(receiver, event))
+        return true;
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        HandleError(error, QString::fromLatin1(receiver->metaObject()->className()) + QLatin1Char(' ') +
+                               receiver->objectName());
+    } catch (...) {
+        HandleError(QStringLiteral("Unknown error"), QString::fromLatin1(receiver->metaObject()->className()));
+    }
+    return false;
+}
+
+} // namespace kit

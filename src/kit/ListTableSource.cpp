@@ -1,0 +1,116 @@
+#include "kit/ListTableSource.h"
+
+#include "tables/Table.h"
+
+namespace kit {
+
+namespace {
+
+// Puts the table's current row back when a scan or a write is done with it.
+class KeepPlace {
+public:
+    explicit KeepPlace(tables::Table& table) : table_(table), recno_(table.RecNo()) {}
+    ~KeepPlace()
+    {
+        try {
+            table_.GoTo(recno_);
+        } catch (const tables::TableError&) {
+            // The next move reports it.
+        }
+    }
+    KeepPlace(const KeepPlace&) = delete;
+    KeepPlace& operator=(const KeepPlace&) = delete;
+
+private:
+    tables::Table& table_;
+    uint32_t recno_;
+};
+
+} // namespace
+
+qint64 ListTableSource::recordCount()
+{
+    try {
+        return table_.RecCount();
+    } catch (const tables::TableError&) {
+        return 0;
+    }
+}
+
+int ListTableSource::fieldIndex(const QString& name) const
+{
+    return table_.FieldIndex(name);
+}
+
+int ListTableSource::fieldWidth(int field) const
+{
+    return field >= 0 && field < table_.FieldCount() ? table_.Field(field).length : 0;
+}
+
+void ListTableSource::scanVisible(qint64 first, qint64 last, const std::function<void(qint64)>& visible)
+{
+    KeepPlace keep(table_);
+    try {
+        // The table's own moves decide what shows: start just before first and skip forward.
+        if (first <= 1) {
+            table_.GoTop();
+        } else {
+            table_.GoTo(uint32_t(first - 1));
+            table_.Skip(1);
+        }
+        while (!table_.Eof() && qint64(table_.RecNo()) <= last) {
+            if (qint64(table_.RecNo()) >= first)
+                visible(table_.RecNo());
+            table_.Skip(1);
+        }
+    } catch (const tables::TableError&) {
+        // Rows that cannot be read do not show.
+    }
+}
+
+bool ListTableSource::read(qint64 recno, ListRecord& out)
+{
+    try {
+        const tables::Record record = table_.Read(uint32_t(recno));
+        out.recno = recno;
+        out.values.clear();
+        const int count = table_.FieldCount();
+        out.values.reserve(count);
+        for (int i = 0; i < count; ++i)
+            out.values.append(record.Get(i));
+        return true;
+    } catch (const tables::TableError&) {
+        return false;
+    }
+}
+
+bool ListTableSource::write(qint64 recno, int field, const QVariant& value, QString* error)
+{
+    KeepPlace keep(table_);
+    try {
+        table_.GoTo(uint32_t(recno));
+        if (!table_.Lock()) {
+            if (error)
+                *error = QStringLiteral("Record %1 of %2 is locked by another user").arg(recno).arg(table_.Alias());
+            return false;
+        }
+        table_.Put(field, value);
+        table_.Commit();
+        return true;
+    } catch (const tables::TableError& e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+}
+
+void ListTableSource::moveTo(qint64 recno)
+{
+    try {
+        table_.GoTo(uint32_t(recno));
+    } catch (const tables::TableError&) {
+        // The next move reports it.
+    }
+}
+
+} // namespace kit

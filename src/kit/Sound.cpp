@@ -1,0 +1,17 @@
+#include "kit/Sound.h"
+
+#include "kit/Desk.h"
+
+namespace kit {
+
+void Sound()
+{
+    CurrentDesk().Click();
+}
+
+void Beep()
+{
+    CurrentDesk().Beep();
+}
+
+} // namespace kit

@@ -1,0 +1,69 @@
+#include "kit/StatusBar.h"
+
+#include "kit/Controls.h"
+#include "kit/ResourceLibrary.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+
+namespace kit {
+
+StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent), message_(new QLabel(this))
+{
+    setSizeGripEnabled(false);
+    addWidget(message_, 1);
+}
+
+void StatusBar::SetMessage(const QString& text)
+{
+    message_->setText(text);
+}
+
+QString StatusBar::Message() const
+{
+    return message_->text();
+}
+
+QLabel* StatusBar::AddItem(const QString& text, int width, const QString& bitmapName)
+{
+    auto* item = new QWidget(this);
+    auto* row = new QHBoxLayout(item);
+    row->setContentsMargins(2, 0, 2, 0);
+    row->setSpacing(4);
+    if (!bitmapName.isEmpty()) {
+        auto* picture = new QLabel(item);
+        SetBitmap(picture, bitmapName);
+        row->addWidget(picture);
+    }
+    auto* label = new QLabel(text, item);
+    row->addWidget(label, 1);
+    item->setFixedWidth(width);
+    addPermanentWidget(item);
+    return label;
+}
+
+void StatusBar::AddDateAndClock()
+{
+    if (date_)
+        return;
+    date_ = AddItem({}, 70);
+    SetColors(date_, QColor(255, 0, 0));
+    clock_ = AddItem({}, 70);
+    timer_ = new QTimer(this);
+    connect(timer_, &QTimer::timeout, this, &StatusBar::RefreshDateAndClock);
+    timer_->start(1000);
+    RefreshDateAndClock();
+}
+
+void StatusBar::RefreshDateAndClock()
+{
+    if (!date_)
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    date_->setText(now.toString(QStringLiteral("dd/MM/yy")));
+    clock_->setText(now.toString(QStringLiteral("hh:mm:ss")));
+}
+
+} // namespace kit

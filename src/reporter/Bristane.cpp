@@ -1,0 +1,119 @@
+#include "reporter/Bristane.h"
+
+#include "platform/Clock.h"
+#include "platform/Drives.h"
+#include "platform/Settings.h"
+#include "kit/MessageBoxes.h"
+#include "reporter/RegistraMxtraza.h"
+#include "reporter/Textos.h"
+#include "reporter/Trazar.h"
+#include "service/Copies.h"
+#include "shell/MxTraza.h"
+
+#include <QApplication>
+#include <memory>
+
+namespace reporter {
+
+namespace {
+
+void FijaInicio(BristaneState& st)
+{
+    const platform::Drives drives = platform::Drives::FromEnvironment();
+    st.cCarpeta = drives.CurrentIsC() ? drives.Local(QStringLiteral("C:\\quorvane")) : drives.CurrentRoot();
+    st.cTabla = shell::MxTrazaPath(drives.CurrentRoot());
+    st.cIniFile = platform::BristaneIniPath(drives);
+    const QDateTime ahora = platform::Clock::Now();
+    st.cFechaHoy = ahora.date().toString(QStringLiteral("dd/MM/yyyy"));
+    st.h_evento = ahora.time().toString(QStringLiteral("HH:mm:ss")).left(5);
+}
+
+void LeeSettings(BristaneState& st)
+{
+    st.cRespuestas.clear();
+    st.cErrores.clear();
+    st.aRegistros.clear();
+    st.cSeparador = u';';
+    auto lee = [&](const char* seccion, const char* clave) {
+        return platform::LeeIni(QString::fromLatin1(seccion), QString::fromLatin1(clave), st.cIniFile);
+    };
+    st.cUrl = lee("Modo", "UrlProduccion");
+    st.cUsuario = lee("User", "Usuario");
+    st.cPassword = lee("User", "Password");
+    st.cGlnPropio = lee("User", "gln");
+    st.cWsseUsuario = lee("Modo", "WsseUsuario");
+    st.cWssePassword = lee("Modo", "WssePassword");
+    st.cNamespace = lee("Modo", "Namespace");
+}
+
+void CopiaRegistro(BristaneState& st, const RegistroVenta& r)
+{
+    st.gtin = r.gtin;
+    st.numero_serial = r.numero_serial;
+    st.id_obra_social = r.id_obra_social;
+    st.nro_Asociado = r.nro_Asociado;
+    st.n_factura = r.n_factura;
+    st.producto = r.producto;
+}
+
+void RegistraOAvisa(BristaneState& st, bool informado)
+{
+    const ResultadoRegistro r = RegistraResultado(st, informado);
+    if (r.estado == EstadoRegistro::NoEscrito)
+        kit::ShowAlert(TextoSinRegistro(st, informado, r.detalle), kTituloSinRegistro);
+}
+
+void Cierre(BristaneState& st)
+{
+    service::WriteCopy(st.cCarpeta.toStdString(), kCopiaReply.toStdString(), st.cRespuestas);
+    if (!st.cErrores.isEmpty()) {
+        st.cErrores += kCierreErrores;
+        kit::ShowAlert(st.cErrores, kTituloErrores);
+    } else {
+        kit::ShowInformation(kMsgFinalizado, kTituloAviso);
+    }
+    st.oObjetos.Release();
+}
+
+int Corre(BristaneState& st, const QString& argumento)
+{
+    FijaInicio(st);
+    service::AlertBox alerta = [](const std::string& texto, const std::string& titulo) {
+        kit::ShowAttention(QString::fromStdString(texto), QString::fromStdString(titulo));
+    };
+    if (!service::Conectar(st.oObjetos, alerta))
+        return 0;
+    LeeSettings(st);
+    st.aRegistros = LeeRegistros(argumento, st.cSeparador);
+    for (const RegistroVenta& registro : st.aRegistros) {
+        CopiaRegistro(st, registro);
+        const ResultadoTraza resultado = Trazar(st);
+        if (resultado == ResultadoTraza::FalloEnvio)
+            kit::ShowAlert(kMsgErrorInternet, kTituloErrorInternet);
+        RegistraOAvisa(st, resultado == ResultadoTraza::Informado);
+    }
+    Cierre(st);
+    return 0;
+}
+
+} // namespace
+
+int Main(BristaneState& st, int argc, char** argv)
+{
+    if (argc < 2 || EsVacio(argv[1]))
+        return 0;
+    const QString argumento = QString::fromLocal8Bit(argv[1]);
+    std::unique_ptr<QApplication> app;
+    int argcApp = 1;
+    if (QCoreApplication::instance() == nullptr)
+        app = std::make_unique<QApplication>(argcApp, argv);
+    return Corre(st, argumento);
+}
+
+int Main(int argc, char** argv)
+{
+    BristaneState st;
+    return Main(st, argc, argv);
+}
+
+} // namespace reporter

@@ -1,0 +1,128 @@
+#include "reporter/RegistraMxtraza.h"
+
+#include "platform/Clock.h"
+#include "reporter/Textos.h"
+#include "shell/MxTraza.h"
+#include "tables/Table.h"
+
+#include <thread>
+
+namespace reporter {
+
+namespace {
+
+namespace mx = shell::mxtraza;
+
+constexpr std::chrono::milliseconds kPausaReintento{100};
+
+QString SinBlancosFinales(QString texto)
+{
+    while (texto.endsWith(u' '))
+        texto.chop(1);
+    return texto;
+}
+
+// The attempt was refused by another program's hold on the table: worth repeating.
+struct Ocupada {
+    QString detalle;
+};
+
+std::unique_ptr<tables::Table> AbreCompartida(const QString& ruta)
+{
+    tables::TableOptions opciones;
+    opciones.hideDeleted = false;
+    return tables::Table::Open(ruta, tables::OpenMode::Shared, opciones);
+}
+
+void AgregaFila(tables::Table& t, const BristaneState& st)
+{
+    if (!t.Append())
+        throw Ocupada{QStringLiteral("bloqueo de agregado rechazado en ") + t.Path()};
+    t.Put(mx::kGtin, st.gtin);
+    t.Put(mx::kNroSerie, st.numero_serial);
+    t.Put(mx::kProducto, st.producto);
+    t.Put(mx::kFechaOp, platform::Clock::Today());
+    t.Put(mx::kHora, st.h_evento);
+    t.Put(mx::kNroTick, st.n_factura);
+    t.Put(mx::kCodOs, st.id_obra_social);
+    t.Put(mx::kNroAf, st.nro_Asociado);
+    t.Put(mx::kProcesada, false);
+    t.Put(mx::kFlag, false);
+    t.Put(mx::kError, true);
+    t.Put(mx::kDError, st.cMsgError);
+    t.Put(mx::kNroTran, st.cNroTran);
+}
+
+// False when no row holds the package.
+bool MarcaFila(tables::Table& t, const BristaneState& st)
+{
+    const QString gtin = SinBlancosFinales(st.gtin);
+    const QString serie = SinBlancosFinales(st.numero_serial);
+    const bool hallada = t.Locate([&](const tables::Table& fila) {
+        return SinBlancosFinales(fila.Text(mx::kGtin)) == gtin
+            && SinBlancosFinales(fila.Text(mx::kNroSerie)) == serie;
+    });
+    if (!hallada)
+        return false;
+    if (!t.Lock())
+        throw Ocupada{QStringLiteral("registro %1 bloqueado en ").arg(t.RecNo()) + t.Path()};
+    t.Put(mx::kProcesada, true);
+    t.Put(mx::kError, false);
+    t.Put(mx::kDError, kDispensadoOk);
+    return true;
+}
+
+} // namespace
+
+ResultadoRegistro RegistraResultado(const BristaneState& st, bool informado, const Pausa& pausa)
+{
+    using Reloj = std::chrono::steady_clock;
+    const auto limite = Reloj::now() + st.nEsperaTabla;
+    QString ultimo;
+    for (;;) {
+        try {
+            std::unique_ptr<tables::Table> t;
+            try {
+                t = AbreCompartida(st.cTabla);
+            } catch (const tables::TableError& e) {
+                throw Ocupada{e.message()};
+            }
+            bool escrito = true;
+            if (informado)
+                escrito = MarcaFila(*t, st);
+            else
+                AgregaFila(*t, st);
+            t->UnlockAll();
+            t->Close();
+            return {escrito ? EstadoRegistro::Escrito : EstadoRegistro::SinFila, {}};
+        } catch (const Ocupada& o) {
+            ultimo = o.detalle;
+        } catch (const tables::TableError& e) {
+            // A write that failed once the row was held is not repeated: the row may already stand.
+            return {EstadoRegistro::NoEscrito, e.message()};
+        }
+        const auto ahora = Reloj::now();
+        if (ahora >= limite)
+            return {EstadoRegistro::NoEscrito, ultimo};
+        const auto espera = std::min<std::chrono::milliseconds>(
+            kPausaReintento, std::chrono::duration_cast<std::chrono::milliseconds>(limite - ahora));
+        if (pausa)
+            pausa(espera);
+        else
+            std::this_thread::sleep_for(espera);
+    }
+}
+
+QString TextoSinRegistro(const BristaneState& st, bool informado, const QString& detalle)
+{
+    const QString resultado = informado
+        ? QStringLiteral("INFORMADA - ") + kDispensadoOk
+        : QStringLiteral("NO INFORMADA - ") + st.cMsgError;
+    return QStringLiteral("ATENCION: NO SE PUDO REGISTRAR EL RESULTADO EN MXTRAZA\r\n") + detalle
+        + QStringLiteral("\r\n\r\nGTIN: ") + st.gtin + QStringLiteral(" NRO.SERIE: ") + st.numero_serial
+        + QStringLiteral("\r\nOPERACION ") + resultado
+        + QStringLiteral("\r\nNRO.TRANSACCION: ") + st.cNroTran
+        + QStringLiteral("\r\n\r\nANOTE ESTOS DATOS PARA REGISTRARLOS MANUALMENTE.");
+}
+
+} // namespace reporter

@@ -1,0 +1,36 @@
+#pragma once
+#include "reporter/BristaneState.h"
+
+#include <QString>
+#include <chrono>
+#include <functional>
+
+namespace reporter {
+
+enum class EstadoRegistro {
+    Escrito,     // the row was appended or marked
+    SinFila,     // reported, but no row of that package: nothing written
+    NoEscrito,   // the table stayed unavailable or a write failed: `detalle` says why
+};
+
+struct ResultadoRegistro {
+    EstadoRegistro estado = EstadoRegistro::NoEscrito;
+    QString detalle;
+};
+
+// Pause between two attempts on a busy table; the default sleeps.
+using Pausa = std::function<void(std::chrono::milliseconds)>;
+
+// Records the current record's outcome in MXTRAZA (st.cTabla), opened shared with deleted rows visible
+// and closed again before returning:
+// - failed (informado false): one row appended with the record's values, cMsgError and cNroTran;
+// - reported: the first row, deleted ones included, whose GTIN and NROSERIE hold the record's values
+//   (trailing blanks not counted) gets PROCESADA true, ERROR false and "PRODUCTO DISPENSADO OK!".
+// While the table cannot be opened, or the append or row lock is refused, the attempt is repeated
+// for up to st.nEsperaTabla.
+ResultadoRegistro RegistraResultado(const BristaneState& st, bool informado, const Pausa& pausa = {});
+
+// The alert text for an outcome that could not be written, so the pharmacist can record it by hand.
+QString TextoSinRegistro(const BristaneState& st, bool informado, const QString& detalle);
+
+} // namespace reporter

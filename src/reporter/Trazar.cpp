@@ -1,0 +1,84 @@
+#include "reporter/Trazar.h"
+
+#include "reporter/Textos.h"
+#include "service/Exchange.h"
+#include "service/XmlGet.h"
+
+namespace reporter {
+
+namespace {
+
+std::string SinBlancosFinales(const QString& valor)
+{
+    qsizetype fin = valor.size();
+    while (fin > 0 && valor[fin - 1] == u' ')
+        --fin;
+    return valor.left(fin).toStdString();
+}
+
+QString DeServicio(const std::string& texto)
+{
+    return QString::fromStdString(texto);
+}
+
+} // namespace
+
+service::ServiceAccount BristaneState::Cuenta() const
+{
+    service::ServiceAccount cuenta;
+    cuenta.cUrl = cUrl.toStdString();
+    cuenta.cNamespace = cNamespace.toStdString();
+    cuenta.cUsuario = cUsuario.toStdString();
+    cuenta.cPassword = cPassword.toStdString();
+    cuenta.cWsseUsuario = cWsseUsuario.toStdString();
+    cuenta.cWssePassword = cWssePassword.toStdString();
+    return cuenta;
+}
+
+service::RegistroMedicamento RegistroDe(const BristaneState& st)
+{
+    service::RegistroMedicamento r;
+    r.numero_serial = SinBlancosFinales(st.numero_serial);
+    r.f_evento = st.cFechaHoy.toStdString();
+    r.gln_origen = SinBlancosFinales(st.cGlnPropio);
+    r.gtin = SinBlancosFinales(st.gtin);
+    r.h_evento = st.h_evento.toStdString();
+    r.id_evento = "111";
+    r.id_obra_social = SinBlancosFinales(st.id_obra_social);
+    r.lote = "1";
+    r.n_factura = SinBlancosFinales(st.n_factura);
+    r.nro_asociado = SinBlancosFinales(st.nro_Asociado);
+    r.vencimiento = st.cFechaHoy.toStdString();
+    return r;
+}
+
+ResultadoTraza Trazar(BristaneState& st)
+{
+    const service::ServiceAccount cuenta = st.Cuenta();
+    st.cXml = service::RequestSendMedicamentos(cuenta, RegistroDe(st), service::HeaderForm::Plain,
+                                               service::kBlanksSales);
+    service::CopyRule copias;
+    copias.folder = st.cCarpeta.toStdString();
+    copias.requestCopy = kCopiaRequest.toStdString();
+    copias.gathered = &st.cRespuestas;
+    const service::Reply reply =
+        service::Exchange(st.oObjetos, cuenta, service::kOpSendMedicamentos, st.cXml, copias);
+    st.cRespuesta = reply.text;
+
+    if (reply.outcome == service::Outcome::SendFailure) {
+        st.cMsgError = kErrorConexion;
+        st.cRespuestas += kErrorConexion.toStdString();
+        st.cNroTran.clear();
+        return ResultadoTraza::FalloEnvio;
+    }
+    st.cNroTran = DeServicio(service::XmlGet("codigoTransaccion", reply.text));
+    if (reply.outcome == service::Outcome::Answer && service::ResultadoIsTrue(reply.text)) {
+        st.cMsgError.clear();
+        return ResultadoTraza::Informado;
+    }
+    st.cMsgError = reply.outcome == service::Outcome::ErrorReply ? DeServicio(reply.errorText) : QString();
+    st.cErrores += EntradaError(st.cNroTran, st.gtin, st.numero_serial, st.cMsgError);
+    return ResultadoTraza::Rechazado;
+}
+
+} // namespace reporter

@@ -1,0 +1,105 @@
+#include "Entorno.h"
+
+#include "reporter/Bristane.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+
+namespace fixture {
+
+Entorno::Entorno(const std::vector<FilaMxtraza>& filas)
+{
+    if (!dir_.isValid()) {
+        error_ = "no temporary folder";
+        return;
+    }
+    QDir raiz(dir_.path());
+    raiz.mkpath("quorvane");
+    raiz.mkpath("meldorix");
+    CreaMxtraza(Tabla(), filas);
+
+    sim_ = std::make_unique<tracesim::Simulator>();
+    sim_->SetWsseAccount(kWsseUsuario, kWssePassword);
+    sim_->SetNamespace(kNamespace);
+    sim_->AddAccount({kUsuario, kPassword, kGln, "FARMACIA CENTRAL"});
+    std::string error;
+    if (!sim_->Start(&error)) {
+        error_ = QString::fromStdString(error);
+        return;
+    }
+    EscribeIni(QString::fromStdString(sim_->Url()));
+
+    anteriorCarpeta_ = QDir::currentPath();
+    teniaUnidades_ = qEnvironmentVariableIsSet("QUORVANE_DRIVES");
+    anteriorUnidades_ = qgetenv("QUORVANE_DRIVES");
+    qputenv("QUORVANE_DRIVES", ("C=" + dir_.path()).toUtf8());
+    QDir::setCurrent(dir_.path());
+}
+
+Entorno::~Entorno()
+{
+    if (!anteriorCarpeta_.isEmpty())
+        QDir::setCurrent(anteriorCarpeta_);
+    if (teniaUnidades_)
+        qputenv("QUORVANE_DRIVES", anteriorUnidades_);
+    else
+        qunsetenv("QUORVANE_DRIVES");
+}
+
+void Entorno::EscribeIni(const QString& url)
+{
+    QFile ini(Ini());
+    if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        error_ = "cannot write " + Ini();
+        return;
+    }
+    const QString texto = QStringLiteral("[Modo]\r\nUrlProduccion=%1\r\nWsseUsuario=%2\r\nWssePassword=%3\r\n"
+                                         "Namespace=%4\r\n[User]\r\nUsuario=%5\r\nPassword=%6\r\ngln=%7\r\n")
+                              .arg(url, kWsseUsuario, kWssePassword, kNamespace, kUsuario, kPassword, kGln);
+    ini.write(texto.toLatin1());
+}
+
+void Entorno::EnStock(const std::string& gtin, const std::string& serie)
+{
+    sim_->AddStock({kGln, gtin, serie, "1", ""});
+}
+
+QByteArray Entorno::CopiaCruda(const QString& nombre) const
+{
+    QFile file(Carpeta() + "/" + nombre);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QByteArray Entorno::Copia(const QString& nombre, bool* existe) const
+{
+    const bool hay = QFile::exists(Carpeta() + "/" + nombre);
+    if (existe)
+        *existe = hay;
+    QByteArray bytes = CopiaCruda(nombre);
+    if (bytes.endsWith('\x1A'))
+        bytes.chop(1);
+    return bytes;
+}
+
+QStringList Entorno::Variables() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUORVANE_DRIVES", "C=" + dir_.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env.toStringList();
+}
+
+int CorreBristane(const char* argumento, int esperaTablaMs)
+{
+    reporter::BristaneState st;
+    st.nEsperaTabla = std::chrono::milliseconds(esperaTablaMs);
+    char programa[] = "bristane";
+    std::string copia = argumento ? argumento : "";
+    char* argv[] = {programa, copia.data(), nullptr};
+    return reporter::Main(st, argumento ? 2 : 1, argv);
+}
+
+} // namespace fixture

@@ -1,0 +1,29 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <vector>
+
+namespace fixture {
+
+// One row of a back-office dispensation table as the tests write and read it, straight from the file bytes.
+struct FilaMxtraza {
+    bool borrada = false;
+    QString gtin, nroserie, producto;
+    QDate fechaop;
+    QString hora, nrotick, codos, nroaf;
+    bool procesada = false, flag = false, error = false;
+    QString derror, nrotran, coment;
+};
+
+// Field widths of the test table.
+inline constexpr int kAnchoProducto = 40;
+inline constexpr int kAnchoDerror = 100;
+inline constexpr int kAnchoNroTran = 15;
+
+// Writes a FoxPro 2 table (version 0x03, Windows-1252) with the back-office fields and the given rows.
+void CreaMxtraza(const QString& ruta, const std::vector<FilaMxtraza>& filas);
+
+// Reads every row, deleted ones included, in file order. Text fields come back with trailing blanks removed.
+std::vector<FilaMxtraza> LeeMxtraza(const QString& ruta);
+
+} // namespace fixture

@@ -1,0 +1,164 @@
+// Recording one outcome in MXTRAZA, with the table busy in other hands for a while.
+#include "support/MxtrazaFixture.h"
+
+#include "platform/Clock.h"
+#include "reporter/RegistraMxtraza.h"
+#include "reporter/Textos.h"
+#include "tables/Table.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <thread>
+
+using fixture::FilaMxtraza;
+using reporter::EstadoRegistro;
+
+namespace {
+
+class ReporterRegistra : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        platform::Clock::Set(QDateTime(QDate(2026, 5, 20), QTime(18, 30, 5)));
+        st_.cTabla = dir_.filePath("mxtraza.dbf");
+        st_.gtin = "07795312002103";
+        st_.numero_serial = "SER-1";
+        st_.id_obra_social = "OS";
+        st_.nro_Asociado = "AF";
+        st_.n_factura = "TK";
+        st_.producto = "ACTRON";
+        st_.h_evento = "18:30";
+        st_.cMsgError = "rechazado";
+        st_.cNroTran = "12345";
+        st_.nEsperaTabla = std::chrono::milliseconds(2000);
+    }
+    void TearDown() override { platform::Clock::Set(QDateTime()); }
+
+    FilaMxtraza Fila(const QString& gtin, const QString& serie, bool borrada = false)
+    {
+        FilaMxtraza f;
+        f.gtin = gtin;
+        f.nroserie = serie;
+        f.borrada = borrada;
+        f.derror = "antes";
+        return f;
+    }
+
+    QTemporaryDir dir_;
+    reporter::BristaneState st_;
+};
+
+} // namespace
+
+TEST_F(ReporterRegistra, FailedRecordAppendsOneRow)
+{
+    fixture::CreaMxtraza(st_.cTabla, {Fila("X", "Y")});
+    const auto r = reporter::RegistraResultado(st_, false);
+    EXPECT_EQ(r.estado, EstadoRegistro::Escrito) << r.detalle.toStdString();
+    const auto filas = fixture::LeeMxtraza(st_.cTabla);
+    ASSERT_EQ(filas.size(), 2u);
+    const FilaMxtraza& f = filas[1];
+    EXPECT_EQ(f.gtin, st_.gtin);
+    EXPECT_EQ(f.nroserie, st_.numero_serial);
+    EXPECT_EQ(f.producto, st_.producto);
+    EXPECT_EQ(f.fechaop, QDate(2026, 5, 20));
+    EXPECT_EQ(f.hora, "18:30");
+    EXPECT_EQ(f.derror, "rechazado");
+    EXPECT_EQ(f.nrotran, "12345");
+    EXPECT_TRUE(f.error);
+    EXPECT_FALSE(f.procesada);
+    EXPECT_FALSE(f.flag);
+    EXPECT_FALSE(f.borrada);
+}
+
+TEST_F(ReporterRegistra, ReportedRecordMarksFirstMatchOnlyAndExactSerial)
+{
+    // "SER-10" begins with "SER-1" but is another pack; the deleted row comes first and is the one.
+    fixture::CreaMxtraza(st_.cTabla, {Fila(st_.gtin, "SER-10"), Fila(st_.gtin, "SER-1", true),
+                                      Fila(st_.gtin, "SER-1")});
+    const auto r = reporter::RegistraResultado(st_, true);
+    EXPECT_EQ(r.estado, EstadoRegistro::Escrito);
+    const auto filas = fixture::LeeMxtraza(st_.cTabla);
+    ASSERT_EQ(filas.size(), 3u);
+    EXPECT_FALSE(filas[0].procesada);
+    EXPECT_TRUE(filas[1].procesada);
+    EXPECT_TRUE(filas[1].borrada);
+    EXPECT_EQ(filas[1].derror, reporter::kDispensadoOk);
+    EXPECT_FALSE(filas[2].procesada);
+    EXPECT_EQ(filas[2].derror, "antes");
+}
+
+TEST_F(ReporterRegistra, ReportedRecordWithoutRowWritesNothing)
+{
+    fixture::CreaMxtraza(st_.cTabla, {Fila(st_.gtin, "OTRA")});
+    EXPECT_EQ(reporter::RegistraResultado(st_, true).estado, EstadoRegistro::SinFila);
+    EXPECT_EQ(fixture::LeeMxtraza(st_.cTabla)[0].derror, "antes");
+}
+
+TEST_F(ReporterRegistra, RetriesWhileTheTableIsBusy)
+{
+    struct Caso {
+        const char* nombre;
+        bool exclusiva;
+        bool informado;
+    };
+    for (const Caso& caso : {Caso{"exclusive open, append", true, false}, Caso{"exclusive open, mark", true, true},
+                             Caso{"row lock held, mark", false, true}}) {
+        SCOPED_TRACE(caso.nombre);
+        QFile::remove(st_.cTabla);
+        fixture::CreaMxtraza(st_.cTabla, {Fila(st_.gtin, st_.numero_serial)});
+        auto otro = tables::Table::Open(st_.cTabla, caso.exclusiva ? tables::OpenMode::Exclusive
+                                                                    : tables::OpenMode::Shared);
+        otro->GoTop();
+        ASSERT_TRUE(otro->Lock());
+        int pausas = 0;
+        // The other holder lets go during the third pause.
+        const auto r = reporter::RegistraResultado(st_, caso.informado, [&](std::chrono::milliseconds) {
+            if (++pausas == 3)
+                otro.reset();
+        });
+        EXPECT_EQ(r.estado, EstadoRegistro::Escrito) << r.detalle.toStdString();
+        EXPECT_EQ(pausas, 3);
+        const auto filas = fixture::LeeMxtraza(st_.cTabla);
+        if (caso.informado) {
+            ASSERT_EQ(filas.size(), 1u);
+            EXPECT_TRUE(filas[0].procesada);
+        } else {
+            ASSERT_EQ(filas.size(), 2u);
+        }
+    }
+}
+
+TEST_F(ReporterRegistra, GivesUpAfterTheWaitWithTheReason)
+{
+    fixture::CreaMxtraza(st_.cTabla, {Fila(st_.gtin, st_.numero_serial)});
+    auto otro = tables::Table::Open(st_.cTabla, tables::OpenMode::Exclusive);
+    st_.nEsperaTabla = std::chrono::milliseconds(250);
+    std::chrono::milliseconds esperado{0};
+    int pausas = 0;
+    const auto r = reporter::RegistraResultado(st_, false, [&](std::chrono::milliseconds ms) {
+        ++pausas;
+        esperado += ms;
+        std::this_thread::sleep_for(ms);
+    });
+    EXPECT_EQ(r.estado, EstadoRegistro::NoEscrito);
+    EXPECT_FALSE(r.detalle.isEmpty());
+    EXPECT_GE(pausas, 2);
+    EXPECT_LE(esperado, std::chrono::milliseconds(250));
+    otro.reset();
+    EXPECT_EQ(fixture::LeeMxtraza(st_.cTabla).size(), 1u);
+
+    const QString texto = reporter::TextoSinRegistro(st_, false, r.detalle);
+    EXPECT_TRUE(texto.contains("GTIN: 07795312002103 NRO.SERIE: SER-1"));
+    EXPECT_TRUE(texto.contains("NO INFORMADA - rechazado"));
+    EXPECT_TRUE(texto.contains(r.detalle));
+}
+
+TEST_F(ReporterRegistra, MissingTableIsReportedAfterTheWait)
+{
+    st_.nEsperaTabla = std::chrono::milliseconds(0);
+    const auto r = reporter::RegistraResultado(st_, true, [](std::chrono::milliseconds) { FAIL(); });
+    EXPECT_EQ(r.estado, EstadoRegistro::NoEscrito);
+    EXPECT_TRUE(r.detalle.contains("mxtraza")) << r.detalle.toStdString();
+}

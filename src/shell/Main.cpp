@@ -1,9 +1,10 @@
 #include "shell/Main.h"
 
-#include "platform/Clock.h"
+#include "kit/Controls.h"
+#include "kit/MessageBoxes.h"
+#include "kit/ResourceLibrary.h"
 #include "shell/AppState.h"
 #include "shell/MainWindow.h"
-#include "shell/Recursos.h"
 
 #include <QApplication>
 #include <QFont>
@@ -16,14 +17,11 @@ namespace {
 
 void Fuentes(AppState& app)
 {
-    app.oFontBold = QFont(QStringLiteral("Ms Sans Serif"));
-    app.oFontBold.setPixelSize(8);
-    app.oFontBold.setWeight(QFont::Bold);
-    app.oFontList = QFont(QStringLiteral("Tahoma"));
-    app.oFontList.setPixelSize(11);
+    app.oFontBold = kit::MakeFont(QStringLiteral("Ms Sans Serif"), 8, true);
+    app.oFontList = kit::MakeFont(QStringLiteral("Tahoma"), 11);
 }
 
-void Libera(AppState& app, ResourceLibrary& recursos)
+void Libera(AppState& app, kit::ResourceLibrary& recursos)
 {
     recursos.Release();
     app.oFontBold = QFont();
@@ -38,13 +36,14 @@ void Libera(AppState& app, ResourceLibrary& recursos)
 int MAIN(const Pantallas& pantallas)
 {
     // 1. Rows marked deleted are hidden and tables open shared: the defaults of the work areas.
-    // 2. The entry field that has the focus is painted on RGB(242,245,253).
-    qApp->setStyleSheet(QStringLiteral("QLineEdit:focus { background-color: rgb(242,245,253); }"));
+    // 2. Balloon tooltips and the focused entry field's colour are the kit's own habits.
 
     // 3. The resource library.
-    ResourceLibrary recursos;
-    if (!recursos.Loaded())
-        std::fprintf(stderr, "quorvane: %s\n", qPrintable(recursos.Error()));
+    kit::ResourceLibrary recursos(kit::ResourceLibrary::BesideProgram(QStringLiteral("quorvane.rcc")));
+    if (!recursos.Load()) {
+        std::fprintf(stderr, "quorvane: %s\n", qPrintable(recursos.ErrorText()));
+        kit::ShowStop(recursos.ErrorText());
+    }
 
     // 5-7. The application object and the settings.
     AppState& app = App();
@@ -58,9 +57,9 @@ int MAIN(const Pantallas& pantallas)
     (void)clean;
 
     // 10. The background, the fonts and the icon.
-    app.oFondo = QBrush(Bitmap(QStringLiteral("frascosgris")));
+    app.oFondo = QBrush(kit::Bitmap(QStringLiteral("frascosgris")));
     Fuentes(app);
-    qApp->setWindowIcon(QIcon(Bitmap(QStringLiteral("recicle"))));
+    qApp->setWindowIcon(QIcon(kit::Bitmap(QStringLiteral("recicle"))));
 
     // 11-13. The main window, locked until the key is accepted, centred; its event loop.
     int codigo = 0;

@@ -1,10 +1,14 @@
 #include "shell/MainWindow.h"
 
-#include "platform/Clock.h"
+#include "kit/ButtonBar.h"
+#include "kit/Controls.h"
+#include "kit/EntryField.h"
+#include "kit/MessageBoxes.h"
+#include "kit/ResourceLibrary.h"
+#include "kit/Sound.h"
+#include "kit/StatusBar.h"
 #include "platform/Drives.h"
-#include "shell/Avisos.h"
 #include "shell/Ingreso.h"
-#include "shell/Recursos.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,12 +20,13 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolButton>
 
 namespace shell {
 
 namespace {
 
-constexpr int kAnchoBarra = 54;
+constexpr int kAnchoBarra = 50;
 constexpr int kLadoBoton = 50;
 
 struct BotonBarra {
@@ -72,7 +77,7 @@ MainWindow::MainWindow(AppState& app, Pantallas pantallas, QWidget* parent)
     if (!app_.oApp)
         app_.oApp = std::make_unique<TVarPub>();
     setWindowTitle(TituloVentana(*app_.oApp));
-    setWindowIcon(QIcon(Bitmap(QStringLiteral("recicle"))));
+    setWindowIcon(QIcon(kit::Bitmap(QStringLiteral("recicle"))));
 
     setMenuBar(BUILDMENU(pantallas_, [this] { SalirDelMenu(); }, this));
 
@@ -100,41 +105,35 @@ MainWindow::~MainWindow()
 
 void MainWindow::CreaBarra()
 {
-    auto* barra = new QWidget(cliente_);
+    auto* barra = new kit::ButtonBar(cliente_, kLadoBoton);
     barra->setObjectName(QStringLiteral("barra"));
-    barra->setGeometry(0, 0, kAnchoBarra, 9 * (kLadoBoton + 2) + 4);
-    auto* columna = new QVBoxLayout(barra);
-    columna->setContentsMargins(2, 2, 2, 2);
-    columna->setSpacing(2);
+    const std::array<std::function<void()>, 9> acciones{
+        [this] { Abre(pantallas_.recepcion); },
+        [this] { Abre(pantallas_.trazaManual); },
+        [this] { Abre(pantallas_.historico); },
+        [this] { Abre(pantallas_.ventas); },
+        [this] { Abre(pantallas_.pendientes); },
+        [this] { Abre(pantallas_.stock); },
+        [this] {
+            if (pantallas_.datos)
+                pantallas_.datos(botones_[6]);
+        },
+        [this] { Ayuda(); },
+        [this] { close(); },
+    };
     for (std::size_t i = 0; i < kBotones.size(); ++i) {
-        auto* boton = new QToolButton(barra);
+        const BotonBarra& b = kBotones[i];
+        const QString texto = b.texto ? QString::fromUtf8(b.texto) : QString();
+        const QString titulo = b.titulo ? QString::fromUtf8(b.titulo) : QString();
+        // The "DATOS" button plays no click; the settings screen's own buttons do.
+        const kit::Click click = i == 6 ? kit::Click::Silent : kit::Click::Sound;
+        QToolButton* boton = barra->AddButton(QString::fromLatin1(b.bitmap), texto, titulo, acciones[i], click);
         boton->setObjectName(QStringLiteral("boton%1").arg(i + 1));
-        boton->setFixedSize(kLadoBoton, kLadoBoton);
-        boton->setIconSize(QSize(kLadoBoton - 8, kLadoBoton - 8));
-        boton->setIcon(QIcon(Bitmap(QString::fromLatin1(kBotones[i].bitmap))));
-        boton->setAutoRaise(true);
+        // The bar never takes the focus from the login field.
         boton->setFocusPolicy(Qt::NoFocus);
-        if (kBotones[i].titulo)
-            boton->setToolTip(TooltipConTitulo(QString::fromUtf8(kBotones[i].titulo),
-                                               QString::fromUtf8(kBotones[i].texto)));
-        columna->addWidget(boton);
         botones_[i] = boton;
     }
-    connect(botones_[0], &QToolButton::clicked, this, [this] { AbreDesdeBarra(pantallas_.recepcion); });
-    connect(botones_[1], &QToolButton::clicked, this, [this] { AbreDesdeBarra(pantallas_.trazaManual); });
-    connect(botones_[2], &QToolButton::clicked, this, [this] { AbreDesdeBarra(pantallas_.historico); });
-    connect(botones_[3], &QToolButton::clicked, this, [this] { AbreDesdeBarra(pantallas_.ventas); });
-    connect(botones_[4], &QToolButton::clicked, this, [this] { AbreDesdeBarra(pantallas_.pendientes); });
-    connect(botones_[5], &QToolButton::clicked, this, [this] { AbreDesdeBarra(pantallas_.stock); });
-    connect(botones_[6], &QToolButton::clicked, this, [this] {
-        if (pantallas_.datos)
-            pantallas_.datos(botones_[6]);
-    });
-    connect(botones_[7], &QToolButton::clicked, this, &MainWindow::Ayuda);
-    connect(botones_[8], &QToolButton::clicked, this, [this] {
-        Sonido();
-        close();
-    });
+    barra->setGeometry(0, 0, kAnchoBarra, static_cast<int>(kBotones.size()) * kLadoBoton);
 }
 
 void MainWindow::CreaLogin()
@@ -142,22 +141,20 @@ void MainWindow::CreaLogin()
     prompt_ = new QLabel(QStringLiteral(" INGRESE SU CLAVE "), cliente_);
     prompt_->setObjectName(QStringLiteral("oLabel"));
     prompt_->setFont(app_.oFontBold);
-    prompt_->setAutoFillBackground(true);
-    QPalette colores = prompt_->palette();
-    colores.setColor(QPalette::Window, ColorWindows(13340675));
-    colores.setColor(QPalette::WindowText, ColorWindows(16777215));
-    prompt_->setPalette(colores);
-    prompt_->setGeometry(kAnchoBarra, 0, 148, 15);
+    kit::SetColors(prompt_, kit::ColorFromRgbNumber(16777215), kit::ColorFromRgbNumber(13340675));
+    prompt_->setGeometry(kAnchoBarra + 4, 0, 148, 15);
 
-    clave_ = new QLineEdit(cliente_);
+    cClave_ = QString(kLargoClave, QLatin1Char(' '));
+    clave_ = new kit::EntryField(cliente_);
     clave_->setObjectName(QStringLiteral("oEdit"));
-    clave_->setEchoMode(QLineEdit::Password);
-    clave_->setMaxLength(kLargoClave);
+    clave_->SetWidth(kLargoClave);
+    clave_->BindText(cClave_);
+    clave_->SetPassword(true);
     clave_->setGeometry(53, 18, 150, 30);
-    QAction* llave = clave_->addAction(QIcon(Bitmap(QStringLiteral("b_xkey"))), QLineEdit::TrailingPosition);
+    clave_->SetCheck([this] { return ValidaClave(); });
+    QAction* llave = clave_->addAction(QIcon(kit::Bitmap(QStringLiteral("b_xkey"))), QLineEdit::TrailingPosition);
     llave->setObjectName(QStringLiteral("oEditKey"));
-    connect(llave, &QAction::triggered, this, &MainWindow::ValidaClave);
-    connect(clave_, &QLineEdit::returnPressed, this, &MainWindow::ValidaClave);
+    connect(llave, &QAction::triggered, this, [this] { clave_->RunCheck(); });
     clave_->installEventFilter(this);
     app_.oLabel = prompt_;
     app_.oEdit = clave_;
@@ -165,43 +162,13 @@ void MainWindow::CreaLogin()
 
 void MainWindow::CreaBarraEstado()
 {
-    auto* estado = new QStatusBar(this);
-    estado->setObjectName(QStringLiteral("estado"));
-    estado->setSizeGripEnabled(false);
-
-    auto* url = new QWidget(estado);
+    estado_ = new kit::StatusBar(this);
+    estado_->setObjectName(QStringLiteral("estado"));
+    QLabel* url = estado_->AddItem(app_.cUrl, 313, QStringLiteral("b_xmonitor"));
     url->setObjectName(QStringLiteral("oMsgUrl"));
-    url->setFixedWidth(313);
-    auto* fila = new QHBoxLayout(url);
-    fila->setContentsMargins(2, 0, 2, 0);
-    auto* icono = new QLabel(url);
-    icono->setPixmap(Bitmap(QStringLiteral("b_xmonitor")).scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    auto* texto = new QLabel(app_.cUrl, url);
-    texto->setObjectName(QStringLiteral("oMsgUrlTexto"));
-    fila->addWidget(icono);
-    fila->addWidget(texto, 1);
-    estado->addPermanentWidget(url);
-
-    fecha_ = new QLabel(estado);
-    fecha_->setObjectName(QStringLiteral("fecha"));
-    fecha_->setStyleSheet(QStringLiteral("color: rgb(255,0,0);"));
-    hora_ = new QLabel(estado);
-    hora_->setObjectName(QStringLiteral("hora"));
-    estado->addPermanentWidget(fecha_);
-    estado->addPermanentWidget(hora_);
-    ActualizaReloj();
-    auto* reloj = new QTimer(this);
-    connect(reloj, &QTimer::timeout, this, &MainWindow::ActualizaReloj);
-    reloj->start(1000);
-    setStatusBar(estado);
+    estado_->AddDateAndClock();
+    setStatusBar(estado_);
     app_.oMsgUrl = url;
-}
-
-void MainWindow::ActualizaReloj()
-{
-    const QDateTime ahora = platform::Clock::Now();
-    fecha_->setText(ahora.toString(QStringLiteral("dd/MM/yy")));
-    hora_->setText(ahora.toString(QStringLiteral("hh:mm:ss")));
 }
 
 void MainWindow::Bloquea(bool bloqueado)
@@ -212,15 +179,8 @@ void MainWindow::Bloquea(bool bloqueado)
         botones_[static_cast<std::size_t>(i)]->setEnabled(!bloqueado);
 }
 
-void MainWindow::AbreDesdeBarra(const std::function<void()>& pantalla)
-{
-    Sonido();
-    Abre(pantalla);
-}
-
 void MainWindow::Ayuda()
 {
-    Sonido();
     if (!lActive_)
         SHOWPDF(lActive_);
     else
@@ -229,36 +189,29 @@ void MainWindow::Ayuda()
 
 void MainWindow::SalirDelMenu()
 {
-    Pitido();
-    if (CajaSiNo(QStringLiteral("SALE DEL SISTEMA ?"), QStringLiteral("Por favor responda...")))
+    kit::Beep();
+    if (kit::AskYesNo(QStringLiteral("SALE DEL SISTEMA ?"), QStringLiteral("Por favor responda...")))
         close();
     else
-        Sonido();
+        kit::Sound();
 }
 
-void MainWindow::ValidaClave()
+bool MainWindow::ValidaClave()
 {
-    if (validando_ || desbloqueado_)
-        return;
-    validando_ = true;
-    QString cKey = clave_->text();
-    const bool aceptada = INGRESO(cKey);
-    validando_ = false;
-    if (!aceptada && clave_->isVisible())
-        clave_->setFocus(Qt::OtherFocusReason);
+    return desbloqueado_ || INGRESO(cClave_);
 }
 
 bool MainWindow::INGRESO(QString& cKey)
 {
     switch (EvaluaIngreso(app_, cKey)) {
     case Ingreso::Cancelado:
-        CajaInformacion(textos::kIngresoCancelado, textos::kTituloCancelado);
+        kit::ShowInformation(textos::kIngresoCancelado, textos::kTituloCancelado);
         close();
         return false;
     case Ingreso::Incorrecta:
-        CajaStop(textos::kClaveIncorrecta, textos::kTituloIncorrecta);
+        kit::ShowStop(textos::kClaveIncorrecta, textos::kTituloIncorrecta);
         cKey = QString(kLargoClave, QLatin1Char(' '));
-        clave_->clear();
+        clave_->Refresh();
         clave_->setFocus(Qt::OtherFocusReason);
         return false;
     case Ingreso::Aceptada:
@@ -269,7 +222,7 @@ bool MainWindow::INGRESO(QString& cKey)
     clave_->hide();
     clave_->setEnabled(false);
     if (FaltanDatos(app_))
-        CajaAlerta(textos::kFaltanDatos, textos::kTituloFaltanDatos);
+        kit::ShowAlert(textos::kFaltanDatos, textos::kTituloFaltanDatos);
     return true;
 }
 
@@ -361,15 +314,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         auto* tecla = static_cast<QKeyEvent*>(event);
         if (tecla->key() == Qt::Key_Escape && !tecla->isAutoRepeat())
             escPulsada_ = event->type() == QEvent::KeyPress;
-        break;
-    }
-    case QEvent::FocusOut:
-        if (watched == clave_) {
-            const auto razon = static_cast<QFocusEvent*>(event)->reason();
-            if (razon == Qt::TabFocusReason || razon == Qt::BacktabFocusReason || razon == Qt::MouseFocusReason)
-                QTimer::singleShot(0, this, &MainWindow::ValidaClave);
+        // Enter in the key field checks the key (there is no other control to move to).
+        if (watched == clave_ && event->type() == QEvent::KeyPress
+            && (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter)) {
+            clave_->RunCheck();
+            return true;
         }
         break;
+    }
     case QEvent::MouseButtonDblClick:
         if (visor_ && watched == visor_->viewport()) {
             CierraManual();
@@ -387,9 +339,7 @@ QMenuBar* BUILDMENU(const Pantallas& pantallas, const std::function<void()>& sal
     auto* barra = new QMenuBar(parent);
     barra->setObjectName(QStringLiteral("oMenu"));
     const auto item = [](QMenu* menu, const char* texto, const char* bitmap, const std::function<void()>& accion) {
-        QAction* a = menu->addAction(QIcon(Bitmap(QString::fromLatin1(bitmap))), QString::fromUtf8(texto));
-        QObject::connect(a, &QAction::triggered, menu, [accion] { Abre(accion); });
-        return a;
+        return kit::AddMenuItem(menu, QString::fromUtf8(texto), QString::fromLatin1(bitmap), [accion] { Abre(accion); });
     };
 
     QMenu* funciones = barra->addMenu(QStringLiteral("FUNCIONES DE TRAZABILIDAD"));

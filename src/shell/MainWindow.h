@@ -5,7 +5,6 @@
 #include "shell/Pantallas.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
 #include <QToolButton>
@@ -13,6 +12,11 @@
 #include <array>
 
 class QMenuBar;
+namespace kit {
+class ButtonBar;
+class EntryField;
+class StatusBar;
+} // namespace kit
 class QPdfDocument;
 class QPdfView;
 
@@ -35,7 +39,8 @@ public:
     // Bar button 1 to 9, top to bottom.
     QToolButton* Boton(int numero) const { return botones_.at(static_cast<std::size_t>(numero - 1)); }
     QLabel* Prompt() const { return prompt_; }
-    QLineEdit* CampoClave() const { return clave_; }
+    kit::EntryField* CampoClave() const { return clave_; }
+    kit::StatusBar* BarraEstado() const { return estado_; }
 
     // INGRESO: checks the key typed in the login field; true when it was accepted.
     bool INGRESO(QString& cKey);
@@ -63,8 +68,7 @@ private:
     void AbreDesdeBarra(const std::function<void()>& pantalla);
     void Ayuda();
     void SalirDelMenu();
-    void ValidaClave();
-    void ActualizaReloj();
+    bool ValidaClave();
     QRect AreaCliente() const;
 
     AppState& app_;
@@ -72,16 +76,15 @@ private:
     QWidget* cliente_ = nullptr;
     std::array<QToolButton*, 9> botones_{};
     QLabel* prompt_ = nullptr;
-    QLineEdit* clave_ = nullptr;
-    QLabel* fecha_ = nullptr;
-    QLabel* hora_ = nullptr;
+    kit::EntryField* clave_ = nullptr;
+    kit::StatusBar* estado_ = nullptr;
+    QString cClave_;
     QPointer<QPdfView> visor_;
     QPdfDocument* documento_ = nullptr;
     bool lActive_ = false;
     bool desbloqueado_ = false;
     bool centrada_ = false;
     bool escPulsada_ = false;
-    bool validando_ = false;
 };
 
 // BUILDMENU: the pull-down menu of the main window, built once while the window is created;

@@ -711,13 +711,11 @@ void ListControl::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || !cellAt(event->position().toPoint(), &row, &column))
         return;
     setCurrent(row, column);
-    if (doubleClick_) {
-        doubleClick_(row, column);
-        return;
-    }
     const ListColumn& def = model_->column(column);
     if (def.editable && def.kind == ListCellKind::Text)
         openEditor();
+    else if (doubleClick_)
+        doubleClick_(row, column);
 }
 
 void ListControl::wheelEvent(QWheelEvent* event)

@@ -8,7 +8,7 @@
 // - Enter or a double click on an editable cell opens its in-place editor (with fast edit on, typing
 //   opens it too); Esc abandons the edit; leaving the editor any other way stores the text, through
 //   the commit hook, which may refuse (the cell then keeps its value);
-// - a double-click action, when set, takes double clicks instead of the editor;
+// - a double click on any other cell runs the double-click action, when one is set;
 // - an empty list shows one blank placeholder row (no current row);
 // - while its screen is busy (kit::BusyScreen) or the busy probe answers true, clicks, keys and
 //   edits are not acted on; the list repaints.
@@ -81,6 +81,7 @@ public:
     // Hooks.
     using CommitHook = std::function<bool(int row, int column, const QVariant& value)>;
     void setCommitHook(CommitHook hook) { commitHook_ = std::move(hook); }
+    // Double clicks on cells without an editor (check cells, read-only text).
     void setDoubleClickAction(std::function<void(int row, int column)> action) { doubleClick_ = std::move(action); }
     void setBusyProbe(std::function<bool()> probe) { busyProbe_ = std::move(probe); }
     bool isBusy() const; // the screen's BusyScreen, or the probe

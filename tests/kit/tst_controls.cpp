@@ -215,6 +215,12 @@ private slots:
         const QDate after = QDate::currentDate();
         QVERIFY(bar.DateItem()->text() == before.toString("dd/MM/yy") || bar.DateItem()->text() == after.toString("dd/MM/yy"));
         QCOMPARE(bar.DateItem()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QSignalSpy clicked(&bar, &kit::StatusBar::DateTimeClicked);
+        bar.show();
+        QTest::mouseClick(bar.ClockItem(), Qt::LeftButton);
+        QTest::mouseClick(bar.DateItem(), Qt::LeftButton);
+        QTest::mouseClick(url, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 2);
         url->setText("otra");
         QCOMPARE(url->text(), QStringLiteral("otra"));
     }

@@ -217,15 +217,27 @@ private slots:
         QCOMPARE(changed.count(), 0);
     }
 
-    void doubleClickActionTakesPrecedence()
+    void doubleClickActionOnCellsWithoutEditor()
     {
         QList<QPair<int, int>> clicks;
-        list->setDoubleClickAction([&](int r, int c) { clicks.append({r, c}); });
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre(*list, 2, Alert));
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre(*list, 0, Gtin));
-        QCOMPARE(clicks, (QList<QPair<int, int>>{{2, int(Alert)}, {0, int(Gtin)}}));
+        list->setDoubleClickAction([&](int r, int c) {
+            clicks.append({r, c});
+            if (model->cell(r, Id).toString().trimmed().isEmpty())
+                return; // the screen refuses rows without a transaction
+            list->toggleCheck(r, c);
+        });
+        QSignalSpy changed(list, &ListControl::cellChanged);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre(*list, 2, Confirm));
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre(*list, 0, Alert));
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre(*list, 1, Name));
+        QCOMPARE(clicks, (QList<QPair<int, int>>{{2, int(Confirm)}, {0, int(Alert)}, {1, int(Name)}}));
+        QCOMPARE(model->cell(2, Confirm), QVariant(false));
+        QCOMPARE(model->cell(0, Alert), QVariant(true));
+        QCOMPARE(changed.count(), 1);
         QVERIFY(!list->isEditing());
-        QCOMPARE(model->cell(2, Alert), QVariant(true));
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre(*list, 0, Gtin));
+        QVERIFY(list->isEditing());                  // editable cells keep their editor
+        QCOMPARE(clicks.size(), 3);
     }
 
     void fastEditStartsWithTheTypedKey()
@@ -416,6 +428,20 @@ private slots:
         list->setCurrent(1, Name);
         QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), QString("IBUPROFENO"));
+    }
+
+    void widthsSurviveNewRows()
+    {
+        list->header()->resizeSection(Id, 99);       // the user widened a column
+        model->setBlankRow();
+        QCOMPARE(list->header()->sectionSize(Gtin), 80);
+        QCOMPARE(list->header()->sectionSize(Id), 99);
+        QCOMPARE(list->currentRow(), 0);
+        model->clear();
+        QCOMPARE(list->header()->sectionSize(Name), 200);
+        QCOMPARE(list->currentRow(), -1);
+        model->appendRow({true});
+        QCOMPARE(list->currentRow(), 0);
     }
 
     void navigationKeys()

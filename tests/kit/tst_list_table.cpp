@@ -243,6 +243,11 @@ private slots:
         QCOMPARE(list->cellText(0, NroTran), QString("1001           "));
         QCOMPARE(list->cellText(1, NroTran).trimmed(), QString("1004"));
         QCOMPARE(list->cellText(1, Fecha), QString("05/01/24"));
+        QCOMPARE(model.fieldValue(1, "ERROR"), QVariant(false));
+        QCOMPARE(model.fieldValue(3, "ERROR"), QVariant(true));   // record 6
+        QCOMPARE(model.fieldValue(2, "NOSUCH"), QVariant());
+        QCOMPARE(model.fieldValue(99, "ERROR"), QVariant());
+        QCOMPARE(model.rowRecord(0)->recno, 1);
         QCOMPARE(model.editWidth(0, NroSerie), 20);
 
         // The table's current row follows the list's.

@@ -3,8 +3,11 @@
 #include "kit/Controls.h"
 #include "kit/MessageBoxes.h"
 #include "kit/ResourceLibrary.h"
+#include "platform/Drives.h"
 #include "shell/AppState.h"
+#include "shell/Eventos.h"
 #include "shell/MainWindow.h"
+#include "shell/MxTraza.h"
 
 #include <QApplication>
 #include <QFont>
@@ -50,11 +53,12 @@ int MAIN(const Pantallas& pantallas)
     const QString clean = LeeEstadoInicial(app);
 
     // 8. The event catalogue.
-    // TODO(refs): CargaEventos();
+    CargaEventos();
 
     // 9. The start-up tidy of the back-office dispensation table, then [User] Clean := today.
-    // TODO(tables): TidyMxTraza(MxTrazaPath(drive root), clean, hooks writing Clean);
-    (void)clean;
+    TidyHooks tidy;
+    tidy.writeClean = [](const QString& hoy) { EscribeIni(QStringLiteral("User"), QStringLiteral("Clean"), hoy); };
+    TidyMxTraza(MxTrazaPath(platform::Drives::FromEnvironment().CurrentRoot()), clean, tidy);
 
     // 10. The background, the fonts and the icon.
     app.oFondo = QBrush(kit::Bitmap(QStringLiteral("frascosgris")));

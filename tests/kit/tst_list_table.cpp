@@ -155,6 +155,13 @@ private slots:
         QCOMPARE(model.rowOfRecord(5000), -1);
         QCOMPARE(model.rowOfRecord(5000, true), 4997);
         QCOMPARE(model.rowOfRecord(19999, true), model.rowCount() - 1);
+        // Every shown row maps to its record and back, in record order.
+        std::vector<qint64> shown;
+        source.scanVisible(1, 20000, [&](qint64 r) { shown.push_back(r); });
+        for (int r = 0; r < model.rowCount(); ++r) {
+            QCOMPARE(model.recordAt(r), shown[r]);
+            QCOMPARE(model.rowOfRecord(shown[r]), r);
+        }
         QCOMPARE(model.data(model.index(0, 1), Qt::DisplayRole).toString(), QString("P3"));
         QCOMPARE(model.editWidth(0, 1), 30);
         QVERIFY(model.setData(model.index(0, 0), Qt::Checked, Qt::CheckStateRole));
@@ -269,6 +276,8 @@ private slots:
         QVERIFY(other->Lock());
         list->setCurrent(1, NroSerie);
         QVERIFY(list->openEditor());
+        QCOMPARE(list->editor()->text(), QString("S4"));   // room to type after the text
+        QCOMPARE(list->editor()->maxLength(), 20);
         list->editor()->setText("XYZ");
         QTest::keyClick(list->editor(), Qt::Key_Return);
         QCOMPARE(table->Read(4).Get("NROSERIE").toString().trimmed(), QString("S4"));

@@ -33,6 +33,8 @@ bool IsBusy(int err);
 QString ResolveCaseless(const QString& path);
 // The .fpt beside a table, found without regard to case; empty when missing.
 QString MemoPathFor(const QString& tablePath);
+// Finishes a pack that committed but was cut short (see TablePack.cpp); called by every open.
+void RecoverPack(FileIo& io, const QString& tablePath);
 
 struct Table::Impl {
     std::shared_ptr<FileIo> io;

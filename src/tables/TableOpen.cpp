@@ -97,6 +97,7 @@ std::unique_ptr<Table> Table::Open(const QString& path, OpenMode mode, const Tab
     if (d->path.isEmpty())
         throw TableError(Kind::NotFound, QStringLiteral("Table %1 not found").arg(path));
     d->path8 = QFile::encodeName(d->path).toStdString();
+    RecoverPack(*d->io, d->path);
 
     for (int attempt = 0;; ++attempt) {
         d->fd = d->io->Open(d->path8, O_RDWR, 0);

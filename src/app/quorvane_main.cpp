@@ -1,7 +1,13 @@
-#include <QApplication>
+#include "kit/Guarded.h"
+#include "shell/Main.h"
+#include "shell/Pantallas.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    return 0;
+    kit::Application qapp(argc, argv);
+
+    // What the bar buttons and menu items open: each screen's owner sets its entry here.
+    shell::Pantallas pantallas;
+
+    return shell::MAIN(pantallas);
 }

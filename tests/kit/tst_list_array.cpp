@@ -452,6 +452,11 @@ private slots:
         QVERIFY(list->allowCopy());
         QVERIFY(list->header()->sectionsMovable());
         QCOMPARE(list->stretchCol(), -2);
+        QVERIFY(!list->kinetic());
+        QVERIFY(!list->footer());
+        QVERIFY(!list->allowRowSizing());
+        QVERIFY(!list->autoAppend());
+        QVERIFY(list->europeanNumbers());
         // The widest column takes the room left.
         int total = 0;
         for (int i = 0; i < list->columnCount(); ++i)

@@ -70,6 +70,42 @@ TEST_F(Pack, RemovesMarkedRowsOnly)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"pk.dbf"}); // no copy left beside
 }
 
+TEST_F(Pack, VisitChangesKeptRowsInTheSamePass)
+{
+    auto t = Table::Open(Path(), OpenMode::Exclusive);
+    std::vector<uint32_t> numbers;
+    t->Pack([&](Table& row) {
+        numbers.push_back(row.RecNo());
+        row.Put("PAD", QString("seen %1").arg(int(row.Number("KEY"))));
+        if (int(row.Number("KEY")) % 4 == 0)
+            row.Delete();
+    });
+    ASSERT_EQ(numbers.size(), size_t(kRows - kRows / 3));
+    EXPECT_EQ(numbers.front(), 1u);
+    EXPECT_EQ(numbers.back(), uint32_t(numbers.size()));
+    t->SetHideDeleted(false);
+    int marked = 0;
+    for (t->GoTop(); !t->Eof(); t->Skip()) {
+        const int key = int(t->Number("KEY"));
+        EXPECT_NE(key % 3, 0);
+        EXPECT_EQ(t->Text("PAD").trimmed(), QString("seen %1").arg(key));
+        EXPECT_EQ(t->Deleted(), key % 4 == 0);
+        marked += t->Deleted();
+    }
+    EXPECT_GT(marked, 0);
+
+    // A visit that throws leaves the table as it was.
+    EXPECT_THROW(t->Pack([](Table& row) {
+        if (row.RecNo() == 5000)
+            throw std::runtime_error("stop");
+        row.Put("PAD", "lost");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(t->RecCount(), uint32_t(kRows - kRows / 3));
+    t->GoTo(1);
+    EXPECT_EQ(t->Text("PAD").trimmed(), QString("seen 1"));
+}
+
 TEST_F(Pack, NeedsAnExclusiveTable)
 {
     auto t = Table::Open(Path(), OpenMode::Shared);

@@ -1,6 +1,7 @@
 #include "kit/Guarded.h"
 #include "shell/Main.h"
 #include "shell/Pantallas.h"
+#include "tracing/TrazaVentas.h"
 
 int main(int argc, char* argv[])
 {
@@ -8,6 +9,7 @@ int main(int argc, char* argv[])
 
     // What the bar buttons and menu items open: each screen's owner sets its entry here.
     shell::Pantallas pantallas;
+    pantallas.ventas = [] { tracing::TrazaVentas(); };
 
     return shell::MAIN(pantallas);
 }

@@ -3,6 +3,7 @@
 #include "shell/Main.h"
 #include "shell/ModificaDbf.h"
 #include "shell/Pantallas.h"
+#include "tracing/TrazaVentas.h"
 
 #include <QAbstractButton>
 
@@ -12,6 +13,7 @@ int main(int argc, char* argv[])
 
     // What the bar buttons and menu items open: each screen's owner sets its entry here.
     shell::Pantallas pantallas;
+    pantallas.ventas = [] { tracing::TrazaVentas(); };
     pantallas.datos = [](QWidget* boton) { shell::IngresoDeDatos(qobject_cast<QAbstractButton*>(boton)); };
     pantallas.baseGlns = [] { shell::ModificaDbf(shell::kBaseGlns); };
     pantallas.baseEventos = [] { shell::ModificaDbf(shell::kBaseEventos); };

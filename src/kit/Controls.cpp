@@ -85,8 +85,10 @@ void RefreshRadios(const QList<QAbstractButton*>& buttons, int value)
         button->setChecked(false);
         button->setAutoExclusive(exclusive);
     }
-    if (value >= 1 && value <= buttons.size())
+    if (value >= 1 && value <= buttons.size()) {
+        const QSignalBlocker block(buttons.at(value - 1));
         buttons.at(value - 1)->setChecked(true);
+    }
 }
 
 void SetBitmap(QAbstractButton* button, const QString& bitmapName)

@@ -59,11 +59,12 @@ private:
 class ReleaseEater : public QObject {
 public:
     explicit ReleaseEater(QObject* parent) : QObject(parent) {}
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::MouseMove)
             return true;
         if (event->type() == QEvent::MouseButtonRelease) {
+            watched->removeEventFilter(this);
             deleteLater();
             return true;
         }
@@ -131,6 +132,7 @@ void EntryField::SetPicture(const QString& picture)
     setValidator(new PictureValidator(mask_, upper_, this));
     if (!mask_.isEmpty())
         SetWidth(static_cast<int>(mask_.size()));
+    firstKey_ = replaceOnFirstKey_ && hasFocus();
     Refresh();
 }
 
@@ -138,7 +140,6 @@ void EntryField::SetWidth(int characters)
 {
     width_ = characters;
     setMaxLength(characters > 0 ? characters : 32767);
-    StoreValue();
 }
 
 void EntryField::SetPassword(bool hidden)

@@ -711,13 +711,11 @@ void ListControl::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || !cellAt(event->position().toPoint(), &row, &column))
         return;
     setCurrent(row, column);
-    if (doubleClick_) {
-        doubleClick_(row, column);
-        return;
-    }
     const ListColumn& def = model_->column(column);
     if (def.editable && def.kind == ListCellKind::Text)
         openEditor();
+    else if (doubleClick_)
+        doubleClick_(row, column);
 }
 
 void ListControl::wheelEvent(QWheelEvent* event)
@@ -769,7 +767,12 @@ bool ListControl::openEditor(const QString& typed)
                 edit->setCursorPosition(cursor);
             }
         });
-    const QString current = model_->data(model_->index(row_, column_), Qt::EditRole).toString();
+    // The editor shows the text without its trailing blanks, so there is room to type at its end.
+    editOriginal_ = model_->data(model_->index(row_, column_), Qt::EditRole);
+    QString current = editOriginal_.toString();
+    while (current.endsWith(QLatin1Char(' ')))
+        current.chop(1);
+    editShown_ = current;
     if (typed.isEmpty()) {
         edit->setText(current);
         edit->selectAll();
@@ -816,7 +819,8 @@ bool ListControl::commitEdit()
     const int column = editColumn_;
     closeEditor();
     editRow_ = editColumn_ = -1;
-    return storeValue(row, column, text);
+    // Left unchanged: the cell keeps its value as it was, trailing blanks included.
+    return storeValue(row, column, text == editShown_ ? editOriginal_ : QVariant(text));
 }
 
 bool ListControl::toggleCheck(int row, int column)

@@ -159,6 +159,12 @@ const ListRecord* ListTableModel::record(int row) const
     return records_.object(recno);
 }
 
+QVariant ListTableModel::fieldValue(int row, const QString& field) const
+{
+    const ListRecord* rec = record(row);
+    return rec ? rec->value(source_.fieldIndex(field)) : QVariant();
+}
+
 int ListTableModel::fieldOf(int column) const
 {
     return column >= 0 && column < int(fieldIndexes_.size()) ? fieldIndexes_[column] : -1;

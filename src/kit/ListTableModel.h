@@ -29,6 +29,10 @@ public:
     // Its row, finding rows up to it; -1 when it is not shown, or with orNext the row of the next
     // shown record (the last row when none follows; -1 when the list is empty).
     int rowOfRecord(qint64 recno, bool orNext = false);
+    // A shown row as read (cached while in sight), and one field of it by name; for colour rules and
+    // for actions on the current row. Null / invalid when the row cannot be read.
+    const ListRecord* rowRecord(int row) const { return record(row); }
+    QVariant fieldValue(int row, const QString& field) const;
     void fetchAll();                     // finds every shown row (the list's last row needs it)
     bool allFetched() const;
     void refresh();                      // re-reads the table: count, visibility, values

@@ -4,6 +4,7 @@
 #include "kit/ResourceLibrary.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
@@ -51,10 +52,19 @@ void StatusBar::AddDateAndClock()
     date_ = AddItem({}, 70);
     SetColors(date_, QColor(255, 0, 0));
     clock_ = AddItem({}, 70);
+    date_->installEventFilter(this);
+    clock_->installEventFilter(this);
     timer_ = new QTimer(this);
     connect(timer_, &QTimer::timeout, this, &StatusBar::RefreshDateAndClock);
     timer_->start(1000);
     RefreshDateAndClock();
+}
+
+bool StatusBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == date_ || watched == clock_) && event->type() == QEvent::MouseButtonRelease)
+        emit DateTimeClicked();
+    return QStatusBar::eventFilter(watched, event);
 }
 
 void StatusBar::RefreshDateAndClock()

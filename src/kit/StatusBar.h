@@ -1,6 +1,7 @@
 #pragma once
 // A status bar: a message area, items of fixed width (text and optional bitmap), and the date
-// (dd/mm/yy, red) and clock (hh:mm:ss) refreshed every second from the program clock.
+// (dd/mm/yy, red) and clock (hh:mm:ss) refreshed every second. A click on the date or the clock
+// emits DateTimeClicked (the program decides what opens).
 #include <QStatusBar>
 
 class QLabel;
@@ -23,6 +24,12 @@ public:
     QLabel* ClockItem() const { return clock_; }
     // Redisplays date and clock now (the timer does it every second).
     void RefreshDateAndClock();
+
+signals:
+    void DateTimeClicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLabel* message_;

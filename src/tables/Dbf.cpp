@@ -199,7 +199,8 @@ QByteArray BuildHeader(const TableShape& shape, uint32_t count, const QDate& las
             PutLe32(d + 12, shape.offsets[i]);
         d[16] = static_cast<char>(shape.fields[i].length);
         d[17] = static_cast<char>(shape.fields[i].decimals);
-        if (shape.Vfp() && IsBinaryField(shape, shape.fields[i]))
+        const char type = shape.fields[i].type;
+        if (shape.Vfp() && (type == 'I' || type == 'T' || type == 'Y' || type == 'B'))
             d[18] = 0x04;
     }
     p[kHeadSize + 32 * shape.fields.size()] = 0x0D;

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace tables {
 namespace {
@@ -331,9 +332,6 @@ std::unique_ptr<Table> Table::Open(const QString& path, OpenMode mode, const Tab
     auto table = std::unique_ptr<Table>(new Table(std::move(d)));
     Impl& m = *table->d;
     try {
-        const off_t size = m.io->Size(m.fd);
-        if (size < 0)
-            m.FailErrno("cannot read", errno);
         QByteArray head(kHeadSize, '\0');
         const ssize_t n = m.io->PRead(m.fd, head.data(), kHeadSize, 0);
         if (n < 0)
@@ -342,12 +340,18 @@ std::unique_ptr<Table> Table::Open(const QString& path, OpenMode mode, const Tab
         if (n == kHeadSize) {
             uint32_t hl = 0, rl = 0;
             HeaderLengths(head, hl, rl);
-            if (hl > kHeadSize && hl <= size) {
+            if (hl > kHeadSize) {
                 head.resize(int(hl));
-                if (m.io->PRead(m.fd, head.data(), hl, 0) != ssize_t(hl))
+                const ssize_t got = m.io->PRead(m.fd, head.data(), hl, 0);
+                if (got < 0)
                     m.FailErrno("cannot read", errno);
+                head.resize(int(got));
             }
         }
+        // The size after the count: an append elsewhere writes its row before it raises the count.
+        const off_t size = m.io->Size(m.fd);
+        if (size < 0)
+            m.FailErrno("cannot read", errno);
         m.shape = std::make_shared<TableShape>(ParseHeader(m.path, head, size, m.count, m.lastUpdate));
         if (m.shape->hasMemo) {
             if (m.shape->version == 0x83 || m.shape->version == 0x8B)
@@ -430,13 +434,28 @@ const FieldDef& Table::Field(int index) const
     return d->shape->fields[size_t(index)];
 }
 
+namespace {
+char32_t Unit(QChar c) { return c.unicode(); }
+char32_t Unit(char c) { return static_cast<unsigned char>(c); }
+char32_t AsciiUpper(char32_t c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
+} // namespace
+
 int Table::FieldIndex(QAnyStringView name) const
 {
     const auto& fields = d->shape->fields;
-    for (size_t i = 0; i < fields.size(); ++i)
-        if (QAnyStringView::compare(name, fields[i].name, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
+    return name.visit([&](auto view) {
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const QString& f = fields[i].name; // stored upper case
+            if (f.size() != qsizetype(view.size()))
+                continue;
+            qsizetype k = 0;
+            while (k < f.size() && AsciiUpper(Unit(view[k])) == f[k].unicode())
+                ++k;
+            if (k == f.size())
+                return int(i);
+        }
+        return -1;
+    });
 }
 
 int Table::CodePage() const { return d->shape->codePage; }
@@ -584,7 +603,15 @@ QVariant Table::Get(QAnyStringView field) const
 
 QString Table::Text(QAnyStringView field) const { return Get(field).toString(); }
 double Table::Number(QAnyStringView field) const { return Get(field).toDouble(); }
-bool Table::Logical(QAnyStringView field) const { return Get(field).toBool(); }
+bool Table::Logical(QAnyStringView field) const
+{
+    const int i = FieldIndex(field);
+    if (i >= 0 && d->shape->fields[size_t(i)].type == 'L') {
+        const char c = d->buf[qsizetype(d->shape->offsets[size_t(i)])];
+        return c == 'T' || c == 't' || c == 'Y' || c == 'y';
+    }
+    return Get(field).toBool();
+}
 QDate Table::Date(QAnyStringView field) const { return Get(field).toDate(); }
 
 void Table::Put(int field, const QVariant& value)
@@ -604,9 +631,10 @@ void Table::Put(int field, const QVariant& value)
         d->modified = true;
         return;
     }
-    const QByteArray before(rec + s.offsets[size_t(field)], f.length);
+    char before[256];
+    std::memcpy(before, rec + s.offsets[size_t(field)], size_t(f.length));
     EncodeField(s, field, rec, value);
-    if (std::memcmp(before.constData(), rec + s.offsets[size_t(field)], size_t(f.length)) != 0)
+    if (std::memcmp(before, rec + s.offsets[size_t(field)], size_t(f.length)) != 0)
         d->dirty = true;
 }
 
@@ -725,7 +753,7 @@ void Table::Recall()
     }
 }
 
-void Table::Pack()
+void Table::Pack(const std::function<void(Table&)>& visit)
 {
     if (d->Shared())
         d->Fail(Kind::Usage, QStringLiteral("pack needs the table open exclusively"));
@@ -759,23 +787,32 @@ void Table::Pack()
         write(head.constData(), hl, 0);
 
         const uint32_t chunkRows = std::max<uint32_t>(1, uint32_t(kPackChunk / rl));
-        QByteArray in(int(size_t(chunkRows) * rl), '\0');
-        QByteArray kept;
-        kept.reserve(in.size());
+        std::vector<char> in(size_t(chunkRows) * rl);
+        std::vector<char> kept(size_t(chunkRows) * rl);
         uint32_t keptCount = 0;
         off_t at = hl;
         for (uint32_t first = 1; first <= m.count; first += chunkRows) {
             const uint32_t rows = std::min(chunkRows, m.count - first + 1);
             m.ReadExact(in.data(), size_t(rows) * rl, m.RecordOffset(first), first);
-            kept.clear();
+            size_t used = 0;
             for (uint32_t i = 0; i < rows; ++i) {
-                const char* rec = in.constData() + size_t(i) * rl;
-                if (*rec != '*')
-                    kept.append(rec, int(rl));
+                const char* rec = in.data() + size_t(i) * rl;
+                if (*rec == '*')
+                    continue;
+                if (visit) {
+                    std::memcpy(m.buf.data(), rec, rl);
+                    m.recno = keptCount + uint32_t(used / rl) + 1;
+                    m.eof = false;
+                    visit(*this);
+                    m.dirty = false;
+                    rec = m.buf.constData();
+                }
+                std::memcpy(kept.data() + used, rec, rl);
+                used += rl;
             }
-            write(kept.constData(), size_t(kept.size()), at);
-            at += kept.size();
-            keptCount += uint32_t(kept.size() / int(rl));
+            write(kept.data(), used, at);
+            at += off_t(used);
+            keptCount += uint32_t(used / rl);
         }
         const char end = kEndMark;
         write(&end, 1, at);
@@ -801,6 +838,9 @@ void Table::Pack()
         m.dirty = false;
     } catch (...) {
         abandon();
+        m.dirty = false;
+        m.cacheRows = 0;
+        m.SetEof();
         throw;
     }
     GoTop();

@@ -15,6 +15,11 @@ inline constexpr char kDerrorAceptacionRechazada[] = "Error en la Aceptacion del
 inline constexpr char kDerrorSinRecepcion[] = "No ha informado la recepcion del producto";
 inline constexpr char kMensajeDispensadoOk[] = "PRODUCTO DISPENSADO OK!";
 
+// The send-failure alert (UTF-8).
+inline constexpr char kSinConexion[] =
+    "No Se Pudo Realizar la Traza...\r\n\r\nSin Conexi\xC3\xB3n a Internet o Servidor con Problemas\r\nReintente...";
+inline constexpr char kTituloError[] = " ERROR";
+
 bool PasaFiltroAceptacion(const QString& derror);
 
 // Summary box text of the batch send and of the acceptance.

@@ -106,13 +106,14 @@ private slots:
         kit::DeskScope scope(desk);
         kit::Dialog dialog("prueba");
         QStringList order;
+        dialog.OnOpen([&] { order << QStringLiteral("open, shown %1").arg(dialog.IsOpen()); });
         dialog.OnClick(4003, [&] {
             order << QStringLiteral("action after %1 clicks").arg(desk.Clicks());
             dialog.Close(7);
         }, static_cast<kit::Click>(click));
         desk.QueueDialog("PRUEBA", [](kit::Dialog& d) { QTest::mouseClick(d.Button(4003), Qt::LeftButton); });
         QCOMPARE(dialog.Run(), 7);
-        QCOMPARE(order, QStringList{QStringLiteral("action after %1 clicks").arg(clicks)});
+        QCOMPARE(order, (QStringList{"open, shown 1", QStringLiteral("action after %1 clicks").arg(clicks)}));
         QCOMPARE(desk.Clicks(), clicks);
         QCOMPARE(desk.Dialogs().size(), 1);
         QVERIFY(!desk.PendingScripts());

@@ -7,6 +7,8 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -152,6 +154,53 @@ private slots:
         QVERIFY(list->hasFocus());
     }
 
+    void unchangedEditKeepsTheValue()
+    {
+        model->setCell(2, Gtin, " ");
+        list->setCurrent(2, Gtin);
+        QVERIFY(list->openEditor());
+        QCOMPARE(list->editor()->text(), QString());
+        QCOMPARE(list->editor()->maxLength(), 1);
+        QTest::keyClick(list->editor(), Qt::Key_Return);
+        QCOMPARE(model->cell(2, Gtin), QVariant(" "));
+        QVERIFY(list->openEditor());
+        QTest::keyClicks(list->editor(), "7");
+        QTest::keyClick(list->editor(), Qt::Key_Return);
+        QCOMPARE(model->cell(2, Gtin), QVariant("7"));
+    }
+
+    void editorKeysStayInTheDialog()
+    {
+        QDialog dialog;
+        auto* inDialog = new ListControl(&dialog);
+        inDialog->setGeometry(0, 0, 400, 200);
+        auto* ok = new QPushButton("OK", &dialog);
+        ok->setGeometry(0, 210, 60, 20);
+        ok->setDefault(true);
+        QSignalSpy pressed(ok, &QPushButton::clicked);
+        ListArrayModel rows(receptionColumns());
+        rows.setRows({row(false, false, "1", "G1", "N")});
+        inDialog->setModel(&rows);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        inDialog->setFocus();
+        inDialog->setCurrent(0, Gtin);
+        QTest::keyClick(inDialog, Qt::Key_Return);
+        QVERIFY(inDialog->isEditing());
+        QTest::keyClick(inDialog->editor(), Qt::Key_Escape);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!inDialog->isEditing());
+        QTest::keyClick(inDialog, Qt::Key_Return);
+        QTest::keyClicks(inDialog->editor(), "X");
+        QTest::keyClick(inDialog->editor(), Qt::Key_Return);
+        QCOMPARE(rows.cell(0, Gtin), QVariant("X"));
+        inDialog->setCurrent(0, Confirm);
+        QTest::keyClick(inDialog, Qt::Key_Space);
+        QCOMPARE(rows.cell(0, Confirm), QVariant(true));
+        QCOMPARE(pressed.count(), 0);
+        QVERIFY(dialog.isVisible());
+    }
+
     void enterOnAReadOnlyCellOpensNothing()
     {
         list->setCurrent(0, Name);
@@ -217,15 +266,27 @@ private slots:
         QCOMPARE(changed.count(), 0);
     }
 
-    void doubleClickActionTakesPrecedence()
+    void doubleClickActionOnCellsWithoutEditor()
     {
         QList<QPair<int, int>> clicks;
-        list->setDoubleClickAction([&](int r, int c) { clicks.append({r, c}); });
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre(*list, 2, Alert));
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre(*list, 0, Gtin));
-        QCOMPARE(clicks, (QList<QPair<int, int>>{{2, int(Alert)}, {0, int(Gtin)}}));
+        list->setDoubleClickAction([&](int r, int c) {
+            clicks.append({r, c});
+            if (model->cell(r, Id).toString().trimmed().isEmpty())
+                return; // the screen refuses rows without a transaction
+            list->toggleCheck(r, c);
+        });
+        QSignalSpy changed(list, &ListControl::cellChanged);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre(*list, 2, Confirm));
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre(*list, 0, Alert));
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre(*list, 1, Name));
+        QCOMPARE(clicks, (QList<QPair<int, int>>{{2, int(Confirm)}, {0, int(Alert)}, {1, int(Name)}}));
+        QCOMPARE(model->cell(2, Confirm), QVariant(false));
+        QCOMPARE(model->cell(0, Alert), QVariant(true));
+        QCOMPARE(changed.count(), 1);
         QVERIFY(!list->isEditing());
-        QCOMPARE(model->cell(2, Alert), QVariant(true));
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre(*list, 0, Gtin));
+        QVERIFY(list->isEditing());                  // editable cells keep their editor
+        QCOMPARE(clicks.size(), 3);
     }
 
     void fastEditStartsWithTheTypedKey()
@@ -391,6 +452,11 @@ private slots:
         QVERIFY(list->allowCopy());
         QVERIFY(list->header()->sectionsMovable());
         QCOMPARE(list->stretchCol(), -2);
+        QVERIFY(!list->kinetic());
+        QVERIFY(!list->footer());
+        QVERIFY(!list->allowRowSizing());
+        QVERIFY(!list->autoAppend());
+        QVERIFY(list->europeanNumbers());
         // The widest column takes the room left.
         int total = 0;
         for (int i = 0; i < list->columnCount(); ++i)
@@ -416,6 +482,20 @@ private slots:
         list->setCurrent(1, Name);
         QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), QString("IBUPROFENO"));
+    }
+
+    void widthsSurviveNewRows()
+    {
+        list->header()->resizeSection(Id, 99);       // the user widened a column
+        model->setBlankRow();
+        QCOMPARE(list->header()->sectionSize(Gtin), 80);
+        QCOMPARE(list->header()->sectionSize(Id), 99);
+        QCOMPARE(list->currentRow(), 0);
+        model->clear();
+        QCOMPARE(list->header()->sectionSize(Name), 200);
+        QCOMPARE(list->currentRow(), -1);
+        model->appendRow({true});
+        QCOMPARE(list->currentRow(), 0);
     }
 
     void navigationKeys()

@@ -155,6 +155,13 @@ private slots:
         QCOMPARE(model.rowOfRecord(5000), -1);
         QCOMPARE(model.rowOfRecord(5000, true), 4997);
         QCOMPARE(model.rowOfRecord(19999, true), model.rowCount() - 1);
+        // Every shown row maps to its record and back, in record order.
+        std::vector<qint64> shown;
+        source.scanVisible(1, 20000, [&](qint64 r) { shown.push_back(r); });
+        for (int r = 0; r < model.rowCount(); ++r) {
+            QCOMPARE(model.recordAt(r), shown[r]);
+            QCOMPARE(model.rowOfRecord(shown[r]), r);
+        }
         QCOMPARE(model.data(model.index(0, 1), Qt::DisplayRole).toString(), QString("P3"));
         QCOMPARE(model.editWidth(0, 1), 30);
         QVERIFY(model.setData(model.index(0, 0), Qt::Checked, Qt::CheckStateRole));
@@ -243,6 +250,11 @@ private slots:
         QCOMPARE(list->cellText(0, NroTran), QString("1001           "));
         QCOMPARE(list->cellText(1, NroTran).trimmed(), QString("1004"));
         QCOMPARE(list->cellText(1, Fecha), QString("05/01/24"));
+        QCOMPARE(model.fieldValue(1, "ERROR"), QVariant(false));
+        QCOMPARE(model.fieldValue(3, "ERROR"), QVariant(true));   // record 6
+        QCOMPARE(model.fieldValue(2, "NOSUCH"), QVariant());
+        QCOMPARE(model.fieldValue(99, "ERROR"), QVariant());
+        QCOMPARE(model.rowRecord(0)->recno, 1);
         QCOMPARE(model.editWidth(0, NroSerie), 20);
 
         // The table's current row follows the list's.
@@ -264,6 +276,8 @@ private slots:
         QVERIFY(other->Lock());
         list->setCurrent(1, NroSerie);
         QVERIFY(list->openEditor());
+        QCOMPARE(list->editor()->text(), QString("S4"));   // room to type after the text
+        QCOMPARE(list->editor()->maxLength(), 20);
         list->editor()->setText("XYZ");
         QTest::keyClick(list->editor(), Qt::Key_Return);
         QCOMPARE(table->Read(4).Get("NROSERIE").toString().trimmed(), QString("S4"));

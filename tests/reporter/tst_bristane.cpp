@@ -346,6 +346,23 @@ private slots:
         QVERIFY(!copia.contains("mustUnderstand"));
     }
 
+    void otherDriveUsesItsOwnFolders()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        e.UsaUnidadD();
+        const QString arg = Registro(kGtinA, "S1");
+
+        QCOMPARE(fixture::CorreBristane(arg.toUtf8().constData()), 0);
+
+        // Settings from D:\quorvane, table on D, copies in the root of D.
+        QCOMPARE(e.Sim().Requests().size(), size_t(1));
+        QCOMPARE(e.Filas().size(), size_t(1));
+        QVERIFY(QFile::exists(e.Raiz() + "/" + reporter::kCopiaRequest));
+        QVERIFY(QFile::exists(e.Raiz() + "/" + reporter::kCopiaReply));
+        QCOMPARE(QDir(e.Carpeta()).entryList(QDir::Files), QStringList{"Quorvane.ini"});
+    }
+
     void objectsNotCreatedEndTheRun()
     {
         Entorno e;

@@ -47,6 +47,13 @@ Entorno::~Entorno()
         qunsetenv("QUORVANE_DRIVES");
 }
 
+void Entorno::UsaUnidadD()
+{
+    qputenv("QUORVANE_DRIVES", ("C=" + otraC_.path() + ":D=" + dir_.path()).toUtf8());
+    QDir::setCurrent(Carpeta());
+    carpetaCopias_ = dir_.path();
+}
+
 void Entorno::EscribeIni(const QString& url)
 {
     QFile ini(Ini());
@@ -67,7 +74,7 @@ void Entorno::EnStock(const std::string& gtin, const std::string& serie)
 
 QByteArray Entorno::CopiaCruda(const QString& nombre) const
 {
-    QFile file(Carpeta() + "/" + nombre);
+    QFile file(CarpetaCopias() + "/" + nombre);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
@@ -75,7 +82,7 @@ QByteArray Entorno::CopiaCruda(const QString& nombre) const
 
 QByteArray Entorno::Copia(const QString& nombre, bool* existe) const
 {
-    const bool hay = QFile::exists(Carpeta() + "/" + nombre);
+    const bool hay = QFile::exists(CarpetaCopias() + "/" + nombre);
     if (existe)
         *existe = hay;
     QByteArray bytes = CopiaCruda(nombre);
@@ -87,7 +94,7 @@ QByteArray Entorno::Copia(const QString& nombre, bool* existe) const
 QStringList Entorno::Variables() const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QUORVANE_DRIVES", "C=" + dir_.path());
+    env.insert("QUORVANE_DRIVES", QString::fromUtf8(qgetenv("QUORVANE_DRIVES")));
     env.insert("QT_QPA_PLATFORM", "offscreen");
     return env.toStringList();
 }

@@ -34,6 +34,10 @@ public:
     QString Carpeta() const { return dir_.path() + "/quorvane"; }
     QString Tabla() const { return dir_.path() + "/meldorix/mxtraza.dbf"; }
     QString Ini() const { return Carpeta() + "/Quorvane.ini"; }
+    // Makes this folder drive D (drive C another empty folder) with the current folder in D:\quorvane:
+    // the copies then go to the root of D.
+    void UsaUnidadD();
+    QString CarpetaCopias() const { return carpetaCopias_.isEmpty() ? Carpeta() : carpetaCopias_; }
     // Rewrites the settings file with the given endpoint (the simulator's by default).
     void EscribeIni(const QString& url);
 
@@ -50,6 +54,8 @@ public:
 
 private:
     QTemporaryDir dir_;
+    QTemporaryDir otraC_;
+    QString carpetaCopias_;
     std::unique_ptr<tracesim::Simulator> sim_;
     QString error_;
     QString anteriorCarpeta_;

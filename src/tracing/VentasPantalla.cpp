@@ -1,0 +1,56 @@
+#include "tracing/VentasPantalla.h"
+
+#include "kit/ListControl.h"
+#include "kit/ListTableModel.h"
+
+#include "kit/Busy.h"
+
+namespace tracing {
+
+int FilasGrid(const VentasPantalla& pantalla)
+{
+    if (!pantalla.listado)
+        return 0;
+    if (kit::ListTableModel* modelo = pantalla.listado->tableModel())
+        modelo->fetchAll();
+    return pantalla.listado->rowCount();
+}
+
+void RangoMedidor(VentasPantalla& pantalla, int maximo)
+{
+    if (!pantalla.medidor)
+        return;
+    pantalla.medidor->setRange(0, maximo);
+    pantalla.medidor->setValue(0);
+}
+
+void AvanzaMedidor(VentasPantalla& pantalla)
+{
+    if (pantalla.medidor && pantalla.medidor->value() < pantalla.medidor->maximum())
+        pantalla.medidor->setValue(pantalla.medidor->value() + 1);
+}
+
+void MedidorACero(VentasPantalla& pantalla)
+{
+    if (pantalla.medidor)
+        pantalla.medidor->setValue(0);
+}
+
+void ProcesaMensajes()
+{
+    kit::ProcessPendingMessages();
+}
+
+void GridAlPrincipio(VentasPantalla& pantalla)
+{
+    if (!pantalla.listado)
+        return;
+    pantalla.listado->refresh();
+    pantalla.listado->goTop();
+    if (pantalla.filaCambiada)
+        pantalla.filaCambiada();
+    pantalla.listado->viewport()->update();
+    pantalla.listado->setFocus();
+}
+
+} // namespace tracing

@@ -1,0 +1,37 @@
+#pragma once
+// What the batch send, the acceptance and the cancellation reach of the open sales screen.
+#include "tracing/BloqueoFila.h"
+
+#include <QPointer>
+#include <QProgressBar>
+#include <QString>
+#include <chrono>
+#include <functional>
+
+namespace tables { class Table; }
+namespace kit { class ListControl; }
+
+namespace tracing {
+
+struct VentasPantalla {
+    tables::Table* mxtraza = nullptr;         // the open MXTRAZA
+    QPointer<kit::ListControl> listado;       // oListado
+    QPointer<QProgressBar> medidor;           // oMeter
+    std::function<void()> refrescaControles;  // the dialog refreshes its controls
+    std::function<void()> filaCambiada;       // the grid's row-change rule
+    std::chrono::milliseconds plazoBloqueo = kPlazoBloqueo;
+    QString carpetaCopias;                    // folder of the request and reply copies (current folder)
+};
+
+// Rows the grid shows (its placeholder not counted); 0 without a grid.
+int FilasGrid(const VentasPantalla& pantalla);
+// Progress bar range and position; nothing without a bar.
+void RangoMedidor(VentasPantalla& pantalla, int maximo);
+void AvanzaMedidor(VentasPantalla& pantalla);
+void MedidorACero(VentasPantalla& pantalla);
+// The window processes its pending messages.
+void ProcesaMensajes();
+// Grid re-read, to its first row (its row-change rule applied), redrawn and focused.
+void GridAlPrincipio(VentasPantalla& pantalla);
+
+} // namespace tracing

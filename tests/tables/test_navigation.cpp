@@ -1,0 +1,218 @@
+// Moves, locate, evaluate, filters, deleted rows, random access and the work areas of a session.
+#include "support/TableTestKit.h"
+
+#include "tables/Session.h"
+#include "tables/Table.h"
+
+#include <gtest/gtest.h>
+
+using tables::OpenMode;
+using tables::Table;
+using tables::TableError;
+
+namespace {
+
+// Rows 1..6 named R1..R6; rows 2 and 5 marked deleted.
+class Navigation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Table::Create(Path(), {{"NAME", 'C', 4, 0}, {"N", 'N', 3, 0}}, tables::Format::DBase3);
+        auto t = Table::Open(Path(), OpenMode::Exclusive);
+        for (int i = 1; i <= 6; ++i) {
+            t->Append();
+            t->Put("NAME", QStringLiteral("R%1").arg(i));
+            t->Put("N", i);
+            if (i == 2 || i == 5)
+                t->Delete();
+        }
+    }
+    QString Path() const { return dir.path() + "/nav"; }
+    std::unique_ptr<Table> Open(bool hideDeleted)
+    {
+        tables::TableOptions o;
+        o.hideDeleted = hideDeleted;
+        return Table::Open(Path(), OpenMode::Shared, o);
+    }
+    static std::vector<uint32_t> Visit(Table& t)
+    {
+        std::vector<uint32_t> seen;
+        t.Eval([&](Table& row) { seen.push_back(row.RecNo()); });
+        return seen;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(Navigation, DeletedRowsHiddenOrSeenByOption)
+{
+    auto hiding = Open(true);
+    EXPECT_EQ(Visit(*hiding), (std::vector<uint32_t>{1, 3, 4, 6}));
+    EXPECT_EQ(hiding->RecCount(), 6u);
+    auto seeing = Open(false);
+    EXPECT_EQ(Visit(*seeing), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(Navigation, SkipTopBottomEofBof)
+{
+    auto t = Open(true);
+    t->GoTop();
+    EXPECT_EQ(t->RecNo(), 1u);
+    t->Skip();
+    EXPECT_EQ(t->RecNo(), 3u);
+    t->Skip(2);
+    EXPECT_EQ(t->RecNo(), 6u);
+    t->Skip();
+    EXPECT_TRUE(t->Eof());
+    EXPECT_EQ(t->RecNo(), 7u);
+    EXPECT_TRUE(t->Text("NAME").trimmed().isEmpty());
+    t->Skip(-1);
+    EXPECT_EQ(t->RecNo(), 6u);
+    t->GoBottom();
+    EXPECT_EQ(t->RecNo(), 6u);
+    t->GoTop();
+    t->Skip(-1);
+    EXPECT_TRUE(t->Bof());
+    EXPECT_EQ(t->RecNo(), 1u);
+    t->GoTo(5); // any physical row, deleted or not
+    EXPECT_EQ(t->RecNo(), 5u);
+    EXPECT_TRUE(t->Deleted());
+    t->GoTo(99);
+    EXPECT_TRUE(t->Eof());
+}
+
+TEST_F(Navigation, LocateStopsAtFirstVisibleMatch)
+{
+    auto t = Open(true);
+    t->GoBottom();
+    EXPECT_TRUE(t->Locate([](const Table& r) { return r.Number("N") > 1; }));
+    EXPECT_TRUE(t->Found());
+    EXPECT_EQ(t->RecNo(), 3u); // 2 is deleted
+    EXPECT_FALSE(t->Locate([](const Table& r) { return r.Number("N") == 5; }));
+    EXPECT_FALSE(t->Found());
+    EXPECT_TRUE(t->Eof());
+}
+
+TEST_F(Navigation, FilterHidesFailingRowsFromEveryMove)
+{
+    auto t = Open(false);
+    t->SetFilter([](const Table& r) { return int(r.Number("N")) % 2 == 0; });
+    EXPECT_EQ(Visit(*t), (std::vector<uint32_t>{2, 4, 6}));
+    t->GoTop();
+    EXPECT_EQ(t->RecNo(), 2u);
+    EXPECT_TRUE(t->Locate([](const Table& r) { return r.Number("N") >= 3; }));
+    EXPECT_EQ(t->RecNo(), 4u);
+    EXPECT_EQ(t->RecCount(), 6u);
+    t->ClearFilter();
+    EXPECT_EQ(Visit(*t).size(), 6u);
+}
+
+TEST_F(Navigation, ReadGivesAnyRowWithoutMoving)
+{
+    auto t = Open(true);
+    t->GoTop();
+    const tables::Record r5 = t->Read(5);
+    EXPECT_TRUE(r5.Deleted());
+    EXPECT_EQ(r5.Get("NAME").toString(), QString("R5  "));
+    EXPECT_EQ(r5.Get(1).toInt(), 5);
+    EXPECT_FALSE(t->Read(4).Deleted());
+    EXPECT_EQ(t->RecNo(), 1u);
+    EXPECT_THROW(t->Read(7), TableError);
+    EXPECT_THROW(t->Read(0), TableError);
+}
+
+TEST_F(Navigation, SharedWritesNeedTheRowLock)
+{
+    auto t = Open(true);
+    t->GoTop();
+    try {
+        t->Put("NAME", "X");
+        FAIL() << "write without lock accepted";
+    } catch (const TableError& e) {
+        EXPECT_EQ(e.kind(), TableError::Kind::LockRequired);
+        EXPECT_EQ(e.message(), QString("Lock required"));
+    }
+    EXPECT_THROW(t->Delete(), TableError);
+    ASSERT_TRUE(t->Lock());
+    t->Put("NAME", "X");
+    t->Skip(); // row 3: the lock of row 1 does not cover it
+    EXPECT_THROW(t->Put("NAME", "Y"), TableError);
+    ASSERT_TRUE(t->Lock()); // releases row 1
+    EXPECT_FALSE(t->IsLocked(1));
+    EXPECT_TRUE(t->IsLocked(3));
+    t->UnlockAll();
+    EXPECT_FALSE(t->IsLocked(3));
+    EXPECT_EQ(t->Read(1).Get("NAME").toString(), QString("X   "));
+}
+
+TEST_F(Navigation, AppendSeenByAnotherOpenAtOnce)
+{
+    auto a = Open(true);
+    auto b = Open(true);
+    ASSERT_TRUE(a->Append());
+    a->Put("NAME", "NEW");
+    a->Commit();
+    EXPECT_EQ(b->RecCount(), 7u);
+    b->GoBottom();
+    EXPECT_EQ(b->Text("NAME"), QString("NEW "));
+    EXPECT_TRUE(a->IsLocked(7));
+}
+
+TEST(Session, AreasAliasesAndNetErr)
+{
+    QTemporaryDir dir;
+    Table::Create(dir.path() + "/glns", {{"GLN", 'C', 13, 0}}, tables::Format::DBase3);
+    Table::Create(dir.path() + "/Eventos", {{"COD", 'C', 3, 0}}, tables::Format::DBase3);
+    tables::Session s;
+    EXPECT_EQ(s.Area("GLNS"), 0);
+    EXPECT_THROW(s.Use("GLNS"), TableError);
+    tables::Table* glns = s.Open(dir.path() + "/glns");
+    ASSERT_NE(glns, nullptr);
+    EXPECT_EQ(s.Area("glns"), 1);
+    EXPECT_EQ(&s.Current(), glns);
+    ASSERT_NE(s.Open(dir.path() + "/EVENTOS.DBF"), nullptr);
+    EXPECT_EQ(s.Area("EVENTOS"), 2);
+    EXPECT_EQ(s.CurrentArea(), 2);
+    try {
+        s.Open(dir.path() + "/glns");
+        FAIL() << "alias opened twice";
+    } catch (const TableError& e) {
+        EXPECT_EQ(e.kind(), TableError::Kind::AliasInUse);
+    }
+    EXPECT_THROW(s.Open(dir.path() + "/absent"), TableError);
+
+    // Another open holds GLNS exclusively: an open in use sets the flag and leaves the area closed.
+    s.Close("GLNS");
+    EXPECT_EQ(s.Area("GLNS"), 0);
+    auto holder = Table::Open(dir.path() + "/glns", OpenMode::Exclusive);
+    EXPECT_EQ(s.Open(dir.path() + "/glns"), nullptr);
+    EXPECT_TRUE(s.NetErr());
+    EXPECT_EQ(s.Area("GLNS"), 0);
+    holder.reset();
+    ASSERT_NE(s.Open(dir.path() + "/glns"), nullptr);
+    EXPECT_FALSE(s.NetErr());
+    EXPECT_EQ(s.Area("GLNS"), 1); // the lowest free area
+    s.CloseAll();
+    EXPECT_EQ(s.Area("EVENTOS"), 0);
+    EXPECT_THROW(s.Current(), TableError);
+}
+
+TEST(Session, HideDeletedIsASessionOption)
+{
+    QTemporaryDir dir;
+    Table::Create(dir.path() + "/t", {{"A", 'C', 1, 0}}, tables::Format::DBase3);
+    {
+        auto t = Table::Open(dir.path() + "/t", OpenMode::Exclusive);
+        t->Append();
+        t->Delete();
+    }
+    tables::Session quorvane;
+    quorvane.Open(dir.path() + "/t");
+    EXPECT_TRUE(quorvane.Use("T").Eof());
+    tables::Session bristane;
+    bristane.SetHideDeleted(false);
+    bristane.Open(dir.path() + "/t");
+    EXPECT_FALSE(bristane.Use("T").Eof());
+    EXPECT_TRUE(bristane.Use("T").Deleted());
+}
+
+} // namespace

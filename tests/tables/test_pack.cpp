@@ -1,0 +1,192 @@
+// Pack: removes the marked rows; a process ending at any moment of a pack loses no other row;
+// a failing write leaves the table whole.
+#include "support/FaultyIo.h"
+#include "support/TableTestKit.h"
+
+#include "tables/Table.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+#include <set>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using tables::OpenMode;
+using tables::Table;
+using tables::TableError;
+
+namespace {
+
+constexpr int kRows = 12000; // ~2.4 MB: the pack copies it in several chunks
+
+class Pack : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Table::Create(Path(), {{"KEY", 'N', 8, 0}, {"PAD", 'C', 190, 0}}, tables::Format::FoxPro2);
+        auto t = Table::Open(Path(), OpenMode::Exclusive);
+        for (int i = 1; i <= kRows; ++i) {
+            t->Append();
+            t->Put("KEY", i);
+            t->Put("PAD", QString("row %1").arg(i));
+            if (i % 3 == 0)
+                t->Delete();
+        }
+    }
+    QString Path() const { return dir.path() + "/pk"; }
+
+    // The table opens and holds every unmarked row once; marked rows are all there or all gone.
+    void ExpectWhole(const std::string& when)
+    {
+        tables::TableOptions all;
+        all.hideDeleted = false;
+        auto t = Table::Open(Path(), OpenMode::Shared, all);
+        std::set<int> kept;
+        int marked = 0;
+        for (t->GoTop(); !t->Eof(); t->Skip()) {
+            const int key = int(t->Number("KEY"));
+            if (t->Deleted()) {
+                ++marked;
+                continue;
+            }
+            ASSERT_TRUE(kept.insert(key).second) << when << " duplicate " << key;
+            ASSERT_EQ(t->Text("PAD").trimmed(), QString("row %1").arg(key)) << when;
+        }
+        EXPECT_EQ(kept.size(), size_t(kRows - kRows / 3)) << when;
+        EXPECT_TRUE(marked == 0 || marked == kRows / 3) << when << " marked " << marked;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(Pack, RemovesMarkedRowsOnly)
+{
+    auto t = Table::Open(Path(), OpenMode::Exclusive);
+    t->Pack();
+    EXPECT_EQ(t->RecCount(), uint32_t(kRows - kRows / 3));
+    EXPECT_EQ(t->RecNo(), 1u);
+    t->Close();
+    ExpectWhole("after pack");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"pk.dbf"}); // no copy left beside
+}
+
+TEST_F(Pack, VisitChangesKeptRowsInTheSamePass)
+{
+    auto t = Table::Open(Path(), OpenMode::Exclusive);
+    std::vector<uint32_t> numbers;
+    t->Pack([&](Table& row) {
+        numbers.push_back(row.RecNo());
+        row.Put("PAD", QString("seen %1").arg(int(row.Number("KEY"))));
+        if (int(row.Number("KEY")) % 4 == 0)
+            row.Delete();
+    });
+    ASSERT_EQ(numbers.size(), size_t(kRows - kRows / 3));
+    EXPECT_EQ(numbers.front(), 1u);
+    EXPECT_EQ(numbers.back(), uint32_t(numbers.size()));
+    t->SetHideDeleted(false);
+    int marked = 0;
+    for (t->GoTop(); !t->Eof(); t->Skip()) {
+        const int key = int(t->Number("KEY"));
+        EXPECT_NE(key % 3, 0);
+        EXPECT_EQ(t->Text("PAD").trimmed(), QString("seen %1").arg(key));
+        EXPECT_EQ(t->Deleted(), key % 4 == 0);
+        marked += t->Deleted();
+    }
+    EXPECT_GT(marked, 0);
+
+    // A visit that throws leaves the table as it was.
+    EXPECT_THROW(t->Pack([](Table& row) {
+        if (row.RecNo() == 5000)
+            throw std::runtime_error("stop");
+        row.Put("PAD", "lost");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(t->RecCount(), uint32_t(kRows - kRows / 3));
+    t->GoTo(1);
+    EXPECT_EQ(t->Text("PAD").trimmed(), QString("seen 1"));
+}
+
+TEST_F(Pack, NeedsAnExclusiveTable)
+{
+    auto t = Table::Open(Path(), OpenMode::Shared);
+    EXPECT_THROW(t->Pack(), TableError);
+}
+
+TEST_F(Pack, ProcessEndingAtAnySystemCallLosesNothing)
+{
+    auto io = std::make_shared<testkit::FaultyIo>();
+    long calls = 0;
+    { // count the calls one pack makes
+        tables::TableOptions o;
+        o.io = io;
+        Table::Create(dir.path() + "/probe", {{"KEY", 'N', 8, 0}, {"PAD", 'C', 190, 0}}, tables::Format::FoxPro2);
+        QFile::remove(dir.path() + "/probe.dbf");
+        QFile::copy(Path() + ".dbf", dir.path() + "/probe.dbf");
+        auto t = Table::Open(dir.path() + "/probe", OpenMode::Exclusive, o);
+        io->Arm(-1, testkit::FaultyIo::Action::Die, false);
+        t->Pack();
+        calls = io->Count();
+        io->Disarm();
+    }
+    ASSERT_GT(calls, 10);
+    for (long at = 1; at <= calls + 1; ++at) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            tables::TableOptions o;
+            o.io = io;
+            auto t = Table::Open(Path(), OpenMode::Exclusive, o);
+            io->Arm(at, testkit::FaultyIo::Action::Die, false);
+            t->Pack();
+            _exit(3);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        ExpectWhole("ended at call " + std::to_string(at));
+    }
+}
+
+TEST_F(Pack, KilledBySignalLosesNothing)
+{
+    for (int round = 0; round < 6; ++round) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            for (;;) { // repack until killed
+                auto t = Table::Open(Path(), OpenMode::Exclusive);
+                t->Pack();
+            }
+        }
+        usleep(useconds_t(2000 + round * 7000));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ExpectWhole("killed in round " + std::to_string(round));
+    }
+}
+
+TEST_F(Pack, FailingWriteLeavesTheOldTableOpenAndWhole)
+{
+    auto io = std::make_shared<testkit::FaultyIo>();
+    tables::TableOptions o;
+    o.io = io;
+    auto t = Table::Open(Path(), OpenMode::Exclusive, o);
+    for (long at = 1; at <= 8; ++at) {
+        io->Arm(at, testkit::FaultyIo::Action::Fail, true);
+        try {
+            t->Pack();
+            io->Disarm();
+            break; // past the last write: the pack went through
+        } catch (const TableError& e) {
+            EXPECT_TRUE(e.message().contains("pk.dbf")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromLocal8Bit(strerror(EIO)))) << e.message().toStdString();
+        }
+        io->Disarm();
+        EXPECT_EQ(t->RecCount(), uint32_t(kRows)) << at;
+        t->GoTop();
+        EXPECT_EQ(int(t->Number("KEY")), 1);
+    }
+    t->Close();
+    ExpectWhole("after failed packs");
+}
+
+} // namespace

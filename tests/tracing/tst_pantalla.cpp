@@ -1,0 +1,345 @@
+// The sales screen: rows and count, mark-all, delete, the buttons' rules, the message box, the
+// recovery when the table is not at its place.
+#include "kit/Dialog.h"
+#include "kit/ListControl.h"
+#include "kit/Controls.h"
+#include "shell/AppState.h"
+#include "support/Entorno.h"
+#include "tracing/TrazaVentas.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+
+using namespace prueba;
+
+namespace {
+
+kit::ListControl* Grid(kit::Dialog& d)
+{
+    return qobject_cast<kit::ListControl*>(d.Control(4002));
+}
+
+QList<Venta> Ventas(int n, const QString& prefijo = QStringLiteral("S"))
+{
+    QList<Venta> v;
+    for (int i = 1; i <= n; ++i) {
+        Venta venta;
+        venta.serie = prefijo + QString::number(i);
+        v.append(venta);
+    }
+    return v;
+}
+
+} // namespace
+
+class PantallaTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void countAndRowsWithDeletedOnes()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        QList<Venta> ventas = Ventas(123);
+        ventas[4].borrada = ventas[50].borrada = ventas[122].borrada = true;
+        e.Agrega(ventas);
+
+        int filas = -1;
+        QString cuenta;
+        QString titulo;
+        e.desk.QueueDialog("ventas", [&](kit::Dialog& d) {
+            filas = Grid(d)->rowCount();
+            Grid(d)->goBottom();
+            cuenta = d.Label(4006)->text();
+            titulo = Grid(d)->cellText(Grid(d)->currentRow(), 5);
+        });
+        QVERIFY(tracing::TrazaVentas());
+        QCOMPARE(filas, 120);
+        QCOMPARE(cuenta, QStringLiteral("00123"));
+        QCOMPARE(titulo.trimmed(), QStringLiteral("S122")); // the last row shown is record 122
+        QCOMPARE(e.desk.Dialogs().size(), 1);
+    }
+
+    void opensAtTheOffsetFromTheMainWindow()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        QWidget principal;
+        principal.resize(400, 300);
+        principal.move(120, 90);
+        principal.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&principal));
+        shell::App().oWnd = &principal;
+        e.desk.QueueDialog("ventas", {});
+        QVERIFY(tracing::TrazaVentas());
+        QCOMPARE(e.desk.Dialogs().size(), 1);
+        QCOMPARE(e.desk.Dialogs().at(0).position, kit::Dialog::OffsetFrom(&principal));
+        shell::App().oWnd = nullptr;
+    }
+
+    void emptyTable()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        int filas = -1;
+        QString cuenta;
+        e.desk.QueueDialog("ventas", [&](kit::Dialog& d) {
+            filas = Grid(d)->rowCount();
+            cuenta = d.Label(4006)->text();
+            d.Button(4016)->click();
+            d.Button(4024)->click();
+        });
+        QVERIFY(tracing::TrazaVentas());
+        QCOMPARE(filas, 0);
+        QCOMPARE(cuenta, QStringLiteral("00000"));
+        QCOMPARE(e.Registros(), 0u);
+    }
+
+    void markAllTwice()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        QList<Venta> ventas = Ventas(4);
+        ventas[1].flag = true;
+        e.Agrega(ventas);
+        QList<bool> trasPrimera, trasSegunda;
+        QString tip, tituloTip;
+        e.desk.QueueDialog("ventas", [&](kit::Dialog& d) {
+            const kit::BalloonTip globo = kit::BalloonTipOf(d.Button(4016));
+            tip = globo.text;
+            tituloTip = globo.title;
+            d.Button(4016)->click();
+            for (uint32_t r = 1; r <= 4; ++r)
+                trasPrimera << e.Lee(r).flag;
+            d.Button(4016)->click();
+            for (uint32_t r = 1; r <= 4; ++r)
+                trasSegunda << e.Lee(r).flag;
+        });
+        QVERIFY(tracing::TrazaVentas());
+        QCOMPARE(trasPrimera, QList<bool>({true, true, true, true}));
+        QCOMPARE(trasSegunda, QList<bool>({false, false, false, false}));
+        QCOMPARE(tip, QStringLiteral("Marcar/Desmarcar TODAS las Transacciones"));
+        QCOMPARE(tituloTip, QStringLiteral("SELECCIONAR"));
+        QCOMPARE(e.desk.Clicks(), 2);
+    }
+
+    void markAllSkipsALockedRowAndOnlyFilteredRowsWithTheFilter()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        QList<Venta> ventas = Ventas(4);
+        ventas[0].derror = QStringLiteral("No ha informado la recepcion del producto");
+        ventas[2].derror = QStringLiteral("No ha informado la recepcion del producto");
+        e.Agrega(ventas);
+
+        auto otro = e.OtroPrograma();
+        otro->GoTo(3);
+        QVERIFY(otro->Lock());
+        e.desk.QueueDialog("ventas", [&](kit::Dialog& d) {
+            d.Button(4017)->click(); // first press of the acceptance: the filter
+            d.Button(4016)->click();
+        });
+        QVERIFY(tracing::TrazaVentas());
+        otro.reset();
+        QVERIFY(e.Lee(1).flag);
+        QVERIFY(!e.Lee(2).flag); // not in view
+        QVERIFY(!e.Lee(3).flag); // held by another program
+        QVERIFY(!e.Lee(4).flag);
+    }
+
+    void deleteAsksAndNoKeepsTheRow()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        e.Agrega(Ventas(3));
+        int filasTrasNo = -1, filasTrasSi = -1;
+        e.desk.QueueAnswer(kit::kAnswerNo);
+        e.desk.QueueAnswer(kit::kAnswerYes);
+        e.desk.QueueDialog("ventas", [&](kit::Dialog& d) {
+            Grid(d)->setCurrent(1);
+            d.Button(4022)->click();
+            filasTrasNo = Grid(d)->rowCount();
+            d.Button(4022)->click();
+            filasTrasSi = Grid(d)->rowCount();
+        });
+        QVERIFY(tracing::TrazaVentas());
+        QCOMPARE(filasTrasNo, 3);
+        QCOMPARE(filasTrasSi, 2);
+        QVERIFY(!e.Lee(1).borrada);
+        QVERIFY(e.Lee(2).borrada);
+        QVERIFY(!e.Lee(3).borrada);
+        // the No answer clicks twice in all, the Yes once
+        QCOMPARE(e.desk.Clicks(), 3);
+        QCOMPARE(e.desk.Boxes().size(), 2);
+        QCOMPARE(e.desk.Boxes().at(0).kind, kit::BoxKind::NoYes);
+        QCOMPARE(e.desk.Boxes().at(0).title, QStringLiteral("Por favor responda..."));
+        QCOMPARE(e.desk.Boxes().at(0).text, QStringLiteral("ESTA SEGURO DE QUERER BORRAR EL REGISTRO SELECCIONADO ?"));
+    }
+
+    void deleteSkipsALockedRow()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        e.Agrega(Ventas(2));
+        auto otro = e.OtroPrograma();
+        otro->GoTo(1);
+        QVERIFY(otro->Lock());
+        int filas = -1;
+        e.desk.QueueAnswer(kit::kAnswerYes);
+        e.desk.QueueDialog("ventas", [&](kit::Dialog& d) {
+            Grid(d)->setCurrent(0);
+            d.Button(4022)->click();
+            filas = Grid(d)->rowCount();
+        });
+        QVERIFY(tracing::TrazaVentas());
+        otro.reset();
+        QCOMPARE(filas, 2);
+        QVERIFY(!e.Lee(1).borrada);
+    }
+
+    void findButtonOnlyClicksAndTipsAreSet()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        e.Agrega(Ventas(2));
+        QString tipBuscar, tipAceptar, tituloAceptar;
+        e.desk.QueueDialog("ventas", [&](kit::Dialog& d) {
+            d.Button(4007)->click();
+            tipBuscar = kit::BalloonTipOf(d.Button(4007)).text;
+            tipAceptar = kit::BalloonTipOf(d.Button(4017)).text;
+            tituloAceptar = kit::BalloonTipOf(d.Button(4017)).title;
+        });
+        QVERIFY(tracing::TrazaVentas());
+        QCOMPARE(e.desk.Clicks(), 1);
+        QVERIFY(e.desk.Boxes().isEmpty());
+        QCOMPARE(tipBuscar, QStringLiteral("Botón sin uso actualmente"));
+        QCOMPARE(tipAceptar, QStringLiteral("Proceso que intenta efectuar la aceptación de productos vendidos que "
+                                            "hayan sido rechazados por falta de aceptación previa"));
+        QCOMPARE(tituloAceptar, QStringLiteral("     ACEPTACION  "));
+    }
+
+    void filterAndSendButtonRules()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        QList<Venta> ventas = Ventas(3);
+        ventas[1].derror = QStringLiteral("No ha informado la recepcion del producto");
+        e.Agrega(ventas);
+        QList<bool> filtro, envio;
+        QList<int> filas;
+        e.desk.QueueDialog("ventas", [&](kit::Dialog& d) {
+            filtro << d.Button(4018)->isEnabled();
+            envio << d.Button(4012)->isEnabled();
+            d.Button(4017)->click();
+            filtro << d.Button(4018)->isEnabled();
+            envio << d.Button(4012)->isEnabled();
+            filas << Grid(d)->rowCount();
+            d.Button(4018)->click();
+            filtro << d.Button(4018)->isEnabled();
+            envio << d.Button(4012)->isEnabled();
+            filas << Grid(d)->rowCount();
+        });
+        QVERIFY(tracing::TrazaVentas());
+        QCOMPARE(filtro, QList<bool>({false, true, false}));
+        QCOMPARE(envio, QList<bool>({true, false, true}));
+        QCOMPARE(filas, QList<int>({1, 3}));
+        QVERIFY(!shell::App().lFiltro);
+        QCOMPARE(e.desk.Boxes().at(0).title, QStringLiteral("ATENCION..."));
+    }
+
+    void messageBoxFollowsTheMessagesOnlyOnceThereAreAny()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        e.Agrega(Ventas(3));
+        QString antes, despues, fuera;
+        e.desk.QueueDialog("ventas", [&](kit::Dialog& d) {
+            auto* caja = d.ControlAs<QPlainTextEdit>(4009);
+            caja->setPlainText(QStringLiteral("escrito"));
+            Grid(d)->setCurrent(2);
+            antes = caja->toPlainText();
+            shell::App().aMensajes = QStringList({QStringLiteral("uno"), QStringLiteral("dos")});
+            Grid(d)->setCurrent(1);
+            despues = caja->toPlainText();
+            Grid(d)->setCurrent(2); // record 3, beyond the list
+            fuera = caja->toPlainText();
+        });
+        QVERIFY(tracing::TrazaVentas());
+        QCOMPARE(antes, QStringLiteral("escrito"));
+        QCOMPARE(despues, QStringLiteral("dos"));
+        QCOMPARE(fuera, QString());
+        QVERIFY(shell::App().aMensajes.size() == 2); // emptied only at the next opening
+    }
+
+    void tableNotAtItsPlaceLetsTheUserPickIt()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        e.Agrega(Ventas(2));
+        const QString otra = e.Carpeta() + QStringLiteral("/otra");
+        QVERIFY(QDir().mkpath(otra));
+        QVERIFY(QFile::rename(e.RutaTabla() + ".dbf", otra + "/mxtraza.dbf"));
+
+        int filas = -1;
+        e.desk.QueueFile(otra + "/mxtraza.dbf");
+        e.desk.QueueDialog("ventas", [&](kit::Dialog& d) { filas = Grid(d)->rowCount(); });
+        QVERIFY(tracing::TrazaVentas());
+        QCOMPARE(filas, 2);
+        QCOMPARE(e.desk.Boxes().size(), 1);
+        QCOMPARE(e.desk.Boxes().at(0).kind, kit::BoxKind::Alert);
+        QCOMPARE(e.desk.Boxes().at(0).title, QStringLiteral(" SELECCION DE ARCHIVO MXTRAZA.DBF"));
+        QVERIFY(e.desk.Boxes().at(0).text.startsWith("COMO NO SE HA ENCONTRADO EL ARCHIVO \\MELDORIX\\MXTRAZA.DBF"));
+        QCOMPARE(e.desk.FileRequests().size(), 1);
+        QCOMPARE(e.desk.FileRequests().at(0).title, QStringLiteral("Importar Datos de Ventas desde Archivo MXTRAZA.DBF"));
+        QCOMPARE(e.desk.FileRequests().at(0).filter,
+                 QStringLiteral("Archivo de Productos Dispensados (mxtraza.dbf)|mxtraza.dbf|"));
+
+        // No file chosen: the stop message and no screen.
+        e.desk.Clear();
+        e.desk.QueueFile(QString());
+        QVERIFY(!tracing::TrazaVentas());
+        QCOMPARE(e.desk.Dialogs().size(), 0);
+        QCOMPARE(e.desk.Boxes().size(), 2);
+        QCOMPARE(e.desk.Boxes().at(1).kind, kit::BoxKind::Stop);
+        QCOMPARE(e.desk.Boxes().at(1).text, QStringLiteral("NO SE HA SELECCIONADO NINGUN ARCHIVO PARA PROCESAR..."));
+        QCOMPARE(e.desk.Boxes().at(1).title, QStringLiteral(" ERROR"));
+    }
+
+    void cellEditUnderTheRowLock()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        e.Agrega(Ventas(2));
+        auto otro = e.OtroPrograma();
+        otro->GoTo(2);
+        QVERIFY(otro->Lock());
+        e.desk.QueueDialog("ventas", [&](kit::Dialog& d) {
+            kit::ListControl* g = Grid(d);
+            g->setCurrent(0, 5);
+            QVERIFY(g->openEditor(QStringLiteral("NUEVA")));
+            QVERIFY(g->commitEdit());
+            g->setCurrent(1, 5);
+            QVERIFY(g->openEditor(QStringLiteral("OTRA")));
+            QVERIFY(!g->commitEdit()); // held by another program: dropped
+        });
+        QVERIFY(tracing::TrazaVentas());
+        otro.reset();
+        QCOMPARE(e.Lee(1).serie, QStringLiteral("NUEVA"));
+        QCOMPARE(e.Lee(2).serie, QStringLiteral("S2"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    PantallaTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_pantalla.moc"

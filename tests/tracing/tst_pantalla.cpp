@@ -361,6 +361,23 @@ private slots:
         QCOMPARE(e.desk.Boxes().at(1).title, QStringLiteral(" ERROR"));
     }
 
+    void aTickedRowIsNotLeftLocked()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        e.Agrega(Ventas(2));
+        bool libre = false;
+        e.desk.QueueDialog("ventas", [&](kit::Dialog& d) {
+            QVERIFY(Grid(d)->toggleCheck(1, 0));
+            auto otro = e.OtroPrograma();
+            otro->GoTo(2);
+            libre = otro->Lock();
+        });
+        QVERIFY(tracing::TrazaVentas());
+        QVERIFY(libre);
+        QVERIFY(e.Lee(2).flag);
+    }
+
     void cellEditUnderTheRowLock()
     {
         Entorno e;
@@ -377,10 +394,12 @@ private slots:
             g->setCurrent(1, 5);
             QVERIFY(g->openEditor(QStringLiteral("OTRA")));
             QVERIFY(!g->commitEdit()); // held by another program: dropped
+            QVERIFY(g->toggleCheck(0, 0));
         });
         QVERIFY(tracing::TrazaVentas());
         otro.reset();
         QCOMPARE(e.Lee(1).serie, QStringLiteral("NUEVA"));
+        QVERIFY(e.Lee(1).flag);
         QCOMPARE(e.Lee(2).serie, QStringLiteral("S2"));
     }
 };

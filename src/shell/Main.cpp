@@ -53,8 +53,8 @@ int MAIN(const Pantallas& pantallas)
     AppState& app = App();
     const QString clean = LeeEstadoInicial(app);
 
-    // 8. The event catalogue (a missing table reaches the default error handler).
-    kit::RunHandled(QStringLiteral("MAIN: CargaEventos"), [] { CargaEventos(); });
+    // 8. The event catalogue (a missing EVENTOS reaches the default error handler).
+    kit::RunHandled(QStringLiteral("CargaEventos"), [] { CargaEventos(); });
 
     // 9. The start-up tidy of the back-office dispensation table, then [User] Clean := today.
     TidyHooks tidy;

@@ -3,6 +3,7 @@
 #include "kit/ResourceLibrary.h"
 
 #include <QAudioDevice>
+#include <QCoreApplication>
 #include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
@@ -11,7 +12,10 @@ namespace kit {
 
 ClickPlayer::ClickPlayer(QString soundName) : name_(std::move(soundName)) {}
 
-ClickPlayer::~ClickPlayer() = default;
+ClickPlayer::~ClickPlayer()
+{
+    delete effect_.data();
+}
 
 bool ClickPlayer::HasSound() const
 {
@@ -21,10 +25,15 @@ bool ClickPlayer::HasSound() const
 bool ClickPlayer::Play()
 {
     const QString path = SoundPath(name_);
-    if (path.isEmpty() || QMediaDevices::audioOutputs().isEmpty())
+    if (path.isEmpty())
+        return false;
+    if (hasOutput_ < 0)
+        hasOutput_ = QMediaDevices::audioOutputs().isEmpty() ? 0 : 1;
+    if (hasOutput_ == 0)
         return false;
     if (!effect_ || loadedPath_ != path) {
-        effect_ = std::make_unique<QSoundEffect>();
+        delete effect_.data();
+        effect_ = new QSoundEffect(QCoreApplication::instance());
         effect_->setSource(QUrl(QStringLiteral("qrc") + path));
         loadedPath_ = path;
     }

@@ -1,9 +1,8 @@
 #pragma once
 // Plays a wave of the resource library without waiting for it to end.
+#include <QPointer>
+#include <QSoundEffect>
 #include <QString>
-#include <memory>
-
-class QSoundEffect;
 
 namespace kit {
 
@@ -11,6 +10,8 @@ class ClickPlayer {
 public:
     explicit ClickPlayer(QString soundName = QStringLiteral("click"));
     ~ClickPlayer();
+    ClickPlayer(const ClickPlayer&) = delete;
+    ClickPlayer& operator=(const ClickPlayer&) = delete;
 
     // True when the wave is in a registered library.
     bool HasSound() const;
@@ -20,7 +21,9 @@ public:
 private:
     QString name_;
     QString loadedPath_;
-    std::unique_ptr<QSoundEffect> effect_;
+    int hasOutput_ = -1; // audio outputs looked up once: -1 not yet, 0 none, 1 some
+    // Owned by the application object, so that it never outlives it (the real desk is static).
+    QPointer<QSoundEffect> effect_;
 };
 
 } // namespace kit

@@ -140,7 +140,6 @@ void EntryField::SetWidth(int characters)
 {
     width_ = characters;
     setMaxLength(characters > 0 ? characters : 32767);
-    StoreValue();
 }
 
 void EntryField::SetPassword(bool hidden)

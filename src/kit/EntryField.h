@@ -12,8 +12,9 @@
 // letter and 12 digits); "@K" before a mask makes the first key typed replace the whole content.
 //
 // The bound value follows every edit at once; Refresh() (or Dialog::Update) redisplays it after the
-// program changed it. A text value with a width is kept padded with blanks to that width (longer
-// values cut); the field shows it without the trailing blanks.
+// program changed it. With a width, every edit stores the text padded with blanks to that width
+// (longer text cut); binding alone leaves the value as the program set it. The field shows the
+// value without its trailing blanks.
 //
 // The check runs when the field is about to lose the focus to another control of its window (Tab,
 // Enter, a click): false keeps the focus in the field and a button clicked to leave it is not

@@ -19,13 +19,13 @@ QString WhereText(const std::source_location& where)
         .arg(QString::fromUtf8(where.function_name()));
 }
 
-void WriteErrorLog(const QString& report)
+// Rewrites "Error.log" in the current folder; returns why it could not, or an empty text.
+QString WriteErrorLog(const QString& report)
 {
     QSaveFile log(QDir::current().filePath(QStringLiteral("Error.log")));
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Text))
-        return;
-    log.write(report.toUtf8());
-    log.commit();
+    if (!log.open(QIODevice::WriteOnly) || log.write(report.toUtf8()) < 0 || !log.commit())
+        return log.errorString();
+    return {};
 }
 
 } // namespace
@@ -57,8 +57,10 @@ QString ErrorReportText(const QString& text, const QString& where)
 
 void HandleError(const QString& text, const QString& where)
 {
-    const QString report = ErrorReportText(text, where);
-    WriteErrorLog(report);
+    QString report = ErrorReportText(text, where);
+    const QString logError = WriteErrorLog(report);
+    if (!logError.isEmpty())
+        report += QStringLiteral("\r\nError.log could not be written: ") + logError + QStringLiteral("\r\n");
     const int answer = CurrentDesk().ShowBox({BoxKind::ErrorReport, DefaultTitle(BoxKind::ErrorReport), report}, nullptr);
     if (answer == kAnswerQuit)
         CurrentDesk().EndProgram(1);

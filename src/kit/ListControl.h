@@ -12,6 +12,20 @@
 // - an empty list shows one blank placeholder row (no current row);
 // - while its screen is busy (kit::BusyScreen) or the busy probe answers true, clicks, keys and
 //   edits are not acted on; the list repaints.
+//
+// A screen's list, array mode:
+//     enum Col { Confirmar, Alertar, IdTransaccion, ... };
+//     auto* model = new kit::ListArrayModel(columns, dialog);     // columns[Confirmar] = ListColumn::check(...)
+//     model->setBlankRow();
+//     auto* list = new kit::ListControl;                          // put in place of control 4002
+//     list->setModel(model);
+//     kit::SetXBrw(*list);
+//     kit::SetScreenListLook(*list);
+//     list->setFont(app.oFontList);
+//     list->setDoubleClickAction([&](int row, int col) { ... list->toggleCheck(row, col); });
+//     connect(list, &kit::ListControl::cellChanged, ...);         // the user's toggles and edits
+// Table mode: ListTableSource source(table); ListTableModel model(source, columns); list->setModel(&model);
+// after changing rows through the table, list->refresh().
 #include "kit/ListColumn.h"
 
 #include <QAbstractScrollArea>
@@ -68,7 +82,9 @@ public:
     bool goToRecord(qint64 recno);             // table mode; false when that row is not shown
     void goTop();
     void goBottom();
-    void refresh(); // re-reads the rows (table mode: the table) and keeps the current record or row
+    // Re-reads the rows. Table mode: the table again (count, deleted rows, filter, values); the current
+    // record stays current, or the next shown one when it is gone (the last row when none follows).
+    void refresh();
 
     // Editing.
     bool openEditor(const QString& typed = {}); // on the current cell; false when not editable or busy

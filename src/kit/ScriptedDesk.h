@@ -53,7 +53,7 @@ public:
     // The exit code asked of EndProgram, when it was called (the program is not ended).
     std::optional<int> EndedWith() const { return endedWith_; }
     // Sounds, boxes, file requests, dialogs and cursor changes in the order they happened, as
-    // "click", "beep", "box:<title>", "file:<title>", "dialog:<name>", "wait", "arrow".
+    // "click", "beep", "box:<title>", "file:<title>", "dialog:<name>", "wait", "arrow", "end:<code>".
     const QStringList& Events() const { return events_; }
 
     // Unanswered questions / file dialogs / template dialogs: strict (default) calls qFatal;

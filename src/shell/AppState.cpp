@@ -55,6 +55,12 @@ void ResetApp()
     Instance() = std::make_unique<AppState>();
 }
 
+service::ServiceAccount AppState::Cuenta() const
+{
+    return {cUrl.toStdString(),         cNamespace.toStdString(),   cUsuario.toStdString(),
+            cPassword.toStdString(),    cWsseUsuario.toStdString(), cWssePassword.toStdString()};
+}
+
 QString LeeIni(const QString& section, const QString& key)
 {
     AppState& app = App();

@@ -3,6 +3,9 @@
 // in one object reached through shell::App().
 #include "platform/Drives.h"
 #include "platform/Settings.h"
+#include "service/Account.h"
+#include "service/Conectar.h"
+#include "tables/Session.h"
 
 #include <QDate>
 #include <QFont>
@@ -67,7 +70,12 @@ struct AppState {
     QPointer<QWidget> oMsgUrl;  // status-bar item showing cUrl
     QPointer<QWidget> oActiveX; // the manual viewer while it is shown
 
-    // Service exchange.
+    // The work areas: every table the program opens (shared by default, rows marked deleted hidden).
+    tables::Session tablas;
+
+    // Service exchange: oHttp and oXmlDoc, made at the start of each service operation and released
+    // at its end.
+    service::ServiceObjects oServicio;
     QString cXml;
     QString cMsgError;
 
@@ -115,6 +123,9 @@ struct AppState {
     QString cResp;
     QString cTran;
     QPointer<QWidget> oGetResp;
+
+    // The endpoint and accounts every request needs, from the values read at start-up.
+    service::ServiceAccount Cuenta() const;
 };
 
 // The one application state of the program.

@@ -23,7 +23,7 @@ void WaitProcessingMessages(int milliseconds)
         return;
     }
     QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
@@ -34,14 +34,18 @@ void TidyOnce(const QString& path, const QDate& clean, const tables::TableOption
     exclusive.hideDeleted = true;
     auto table = tables::Table::Open(path, tables::OpenMode::Exclusive, exclusive);
     const QDate today = platform::Clock::Today();
-    if (!clean.isValid() || today > clean.addDays(kDaysBeforePack))
-        table->Pack();
-    for (table->GoTop(); !table->Eof(); table->Skip()) {
-        if (table->Logical(mxtraza::kProcesada) && !table->Logical(mxtraza::kError)) {
-            table->Lock();
-            table->Delete();
+    const auto visit = [](tables::Table& row) {
+        if (row.Logical(mxtraza::kProcesada) && !row.Logical(mxtraza::kError)) {
+            row.Lock();
+            row.Delete();
         }
-        table->Put(mxtraza::kFlag, false);
+        row.Put(mxtraza::kFlag, false);
+    };
+    if (!clean.isValid() || today > clean.addDays(kDaysBeforePack)) {
+        table->Pack(visit); // the pack and the visit of every kept row in one pass
+    } else {
+        for (table->GoTop(); !table->Eof(); table->Skip())
+            visit(*table);
     }
     table->UnlockAll();
     table->Close();

@@ -153,7 +153,10 @@ public:
     void Recall();    // clears the mark (lock rule as Put)
     // Exclusive only: removes the rows marked deleted. Builds the new file beside the old one and
     // renames it over, so a process killed at any moment leaves either table whole. Ends at GoTop.
-    void Pack();
+    // With `visit`, each kept row is made current in turn as it is copied (RecNo() is its new number)
+    // and what visit writes to it (Put, Delete) goes into the packed file: "pack, then visit every
+    // row" in one pass. visit must not move. The memo file is rewritten with the kept rows' memos.
+    void Pack(const std::function<void(Table&)>& visit = {});
 
     // Random access for lists: the physical row recno (1..RecCount()), current row untouched.
     Record Read(uint32_t recno) const;

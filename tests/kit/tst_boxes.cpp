@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTimer>
 #include <QtTest>
 
@@ -201,6 +202,29 @@ private slots:
         QCOMPARE(answer, enterAnswer);
     }
 
+    // A question nobody queued an answer for stops the test program instead of hanging it.
+    void unexpectedQuestionFailsLoudly_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("box") << "box" << "question box with no queued answer";
+        QTest::newRow("file") << "file" << "file dialog with no queued answer";
+    }
+
+    void unexpectedQuestionFailsLoudly()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, message);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("KIT_UNEXPECTED", what);
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(20000));
+        QVERIFY(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0);
+        QVERIFY2(child.readAllStandardError().contains(message.toUtf8()), qPrintable(what));
+    }
+
     void deskScopesNest()
     {
         kit::ScriptedDesk outer;
@@ -222,6 +246,15 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (const QByteArray unexpected = qgetenv("KIT_UNEXPECTED"); !unexpected.isEmpty()) {
+        kit::ScriptedDesk desk;
+        kit::DeskScope scope(desk);
+        if (unexpected == "box")
+            kit::AskYesNo("¿Sale?", "Por favor responda...");
+        else
+            kit::AskOpenFile("Importar", "*.txt|*.txt|", "/");
+        return 0; // not reached
+    }
     BoxesTest test;
     return QTest::qExec(&test, argc, argv);
 }

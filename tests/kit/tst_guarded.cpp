@@ -143,6 +143,19 @@ private slots:
             QCOMPARE(*desk.EndedWith(), 1);
     }
 
+    void unwritableLogIsSaidInTheBox()
+    {
+        kit::ScriptedDesk desk;
+        kit::DeskScope scope(desk);
+        QVERIFY(QDir(folder_.path()).mkdir("Error.log")); // a folder in the way
+        desk.QueueAnswer(kit::kAnswerContinue);
+        kit::HandleError(QStringLiteral("falla"), QStringLiteral("paso"));
+        QDir(folder_.path()).rmdir("Error.log");
+        QCOMPARE(desk.Boxes().size(), 1);
+        QVERIFY(desk.Boxes().at(0).text.contains("falla"));
+        QVERIFY(desk.Boxes().at(0).text.contains("Error.log could not be written"));
+    }
+
     void plainErrorsKeepTheirText()
     {
         kit::ScriptedDesk desk;

@@ -7,6 +7,8 @@
 #include "kit/Sound.h"
 
 #include <QApplication>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -108,6 +110,14 @@ private slots:
         library.Release();
         QVERIFY(withClick.Load());
         QVERIFY(player.HasSound());
+        // With the wave there, it plays exactly when an audio output exists.
+        QCOMPARE(player.Play(), !QMediaDevices::audioOutputs().isEmpty());
+    }
+
+    void besideProgram()
+    {
+        QCOMPARE(kit::ResourceLibrary::BesideProgram("quorvane.rcc"),
+                 QCoreApplication::applicationDirPath() + "/quorvane.rcc");
     }
 
     void soundGoesThroughTheDesk()

@@ -7,6 +7,8 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -165,6 +167,38 @@ private slots:
         QTest::keyClicks(list->editor(), "7");
         QTest::keyClick(list->editor(), Qt::Key_Return);
         QCOMPARE(model->cell(2, Gtin), QVariant("7"));
+    }
+
+    void editorKeysStayInTheDialog()
+    {
+        QDialog dialog;
+        auto* inDialog = new ListControl(&dialog);
+        inDialog->setGeometry(0, 0, 400, 200);
+        auto* ok = new QPushButton("OK", &dialog);
+        ok->setGeometry(0, 210, 60, 20);
+        ok->setDefault(true);
+        QSignalSpy pressed(ok, &QPushButton::clicked);
+        ListArrayModel rows(receptionColumns());
+        rows.setRows({row(false, false, "1", "G1", "N")});
+        inDialog->setModel(&rows);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        inDialog->setFocus();
+        inDialog->setCurrent(0, Gtin);
+        QTest::keyClick(inDialog, Qt::Key_Return);
+        QVERIFY(inDialog->isEditing());
+        QTest::keyClick(inDialog->editor(), Qt::Key_Escape);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!inDialog->isEditing());
+        QTest::keyClick(inDialog, Qt::Key_Return);
+        QTest::keyClicks(inDialog->editor(), "X");
+        QTest::keyClick(inDialog->editor(), Qt::Key_Return);
+        QCOMPARE(rows.cell(0, Gtin), QVariant("X"));
+        inDialog->setCurrent(0, Confirm);
+        QTest::keyClick(inDialog, Qt::Key_Space);
+        QCOMPARE(rows.cell(0, Confirm), QVariant(true));
+        QCOMPARE(pressed.count(), 0);
+        QVERIFY(dialog.isVisible());
     }
 
     void enterOnAReadOnlyCellOpensNothing()
@@ -418,6 +452,11 @@ private slots:
         QVERIFY(list->allowCopy());
         QVERIFY(list->header()->sectionsMovable());
         QCOMPARE(list->stretchCol(), -2);
+        QVERIFY(!list->kinetic());
+        QVERIFY(!list->footer());
+        QVERIFY(!list->allowRowSizing());
+        QVERIFY(!list->autoAppend());
+        QVERIFY(list->europeanNumbers());
         // The widest column takes the room left.
         int total = 0;
         for (int i = 0; i < list->columnCount(); ++i)

@@ -93,3 +93,21 @@ TEST_F(AppStateTest, MissingSettingsGiveEmptyValues)
     EXPECT_EQ(app.nTipoAgente, 0);
     EXPECT_FALSE(QFile::exists(Ini()));
 }
+
+TEST_F(AppStateTest, ServiceAccountComesFromTheState)
+{
+    AppState& app = App();
+    app.cUrl = "http://127.0.0.1:1/ws";
+    app.cNamespace = "http://ns/";
+    app.cUsuario = "u";
+    app.cPassword = "pÑ";
+    app.cWsseUsuario = "wu";
+    app.cWssePassword = "wp";
+    const service::ServiceAccount cuenta = app.Cuenta();
+    EXPECT_EQ(cuenta.cUrl, "http://127.0.0.1:1/ws");
+    EXPECT_EQ(cuenta.cNamespace, "http://ns/");
+    EXPECT_EQ(cuenta.cUsuario, "u");
+    EXPECT_EQ(cuenta.cPassword, "pÑ");
+    EXPECT_EQ(cuenta.cWsseUsuario, "wu");
+    EXPECT_EQ(cuenta.cWssePassword, "wp");
+}

@@ -9,6 +9,7 @@
 #include "shell/Glns.h"
 #include "shell/IngresoDeDatos.h"
 #include "tables/Table.h"
+#include "tables/TableError.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -203,6 +204,37 @@ private slots:
         QVERIFY(!IngresoDeDatos());
         otra->UnlockAll();
         QCOMPARE(GlnPropio(entorno), QStringLiteral("7790000000017"));
+    }
+
+    void directoryInUseElsewhereIsPassedOver()
+    {
+        RefsEntorno entorno;
+        entorno.EscribeIni("[User]\r\ngln=7790000000099\r\nPassword=secreta\r\n");
+        {
+            auto exclusiva = tables::Table::Open(entorno.Tabla("GLNS"), tables::OpenMode::Exclusive);
+            kit::ScriptedDesk desk;
+            kit::DeskScope scope(desk);
+            ClaveYAcepta(desk, "mal");
+            QVERIFY(!IngresoDeDatos());
+            QCOMPARE(desk.Dialogs().size(), 1);
+        }
+        QCOMPARE(GlnPropio(entorno), QStringLiteral("7790000000017"));
+    }
+
+    void missingDirectoryIsAnError()
+    {
+        RefsEntorno entorno;
+        QVERIFY(QFile::remove(entorno.Tabla("GLNS.DBF")));
+        kit::ScriptedDesk desk;
+        kit::DeskScope scope(desk);
+        bool error = false;
+        try {
+            IngresoDeDatos();
+        } catch (const tables::TableError& e) {
+            error = e.kind() == tables::TableError::Kind::NotFound;
+        }
+        QVERIFY(error);
+        QVERIFY(desk.Dialogs().isEmpty());
     }
 
     void savedPasswordIsProtectedAndReadByBothPrograms()

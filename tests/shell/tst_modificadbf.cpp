@@ -117,6 +117,22 @@ private slots:
         QCOMPARE(mostrados, codigos);
     }
 
+    void opensAtTheMainWindowOffset()
+    {
+        RefsEntorno entorno;
+        QWidget principal;
+        principal.setGeometry(140, 90, 753, 641);
+        principal.show();
+        App().oWnd = &principal;
+        kit::ScriptedDesk desk;
+        kit::DeskScope scope(desk);
+        desk.QueueDialog("BASES", [](kit::Dialog&) {});
+        QVERIFY(ModificaDbf(kBaseGlns));
+        QCOMPARE(desk.Dialogs().size(), 1);
+        QCOMPARE(desk.Dialogs()[0].position, kit::Dialog::OffsetFrom(&principal));
+        QCOMPARE(desk.Dialogs()[0].position, principal.frameGeometry().topLeft() + QPoint(57, 50));
+    }
+
     void otherArgumentShowsNothing()
     {
         RefsEntorno entorno;

@@ -34,7 +34,8 @@ public:
             int rc = 99;
             try {
                 rc = body(*this);
-            } catch (...) {
+            } catch (const std::exception& e) {
+                fprintf(stderr, "child: %s\n", e.what());
                 rc = 98;
             }
             _exit(rc);

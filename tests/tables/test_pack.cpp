@@ -6,6 +6,7 @@
 #include "tables/Table.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <set>
 #include <signal.h>
@@ -68,6 +69,42 @@ TEST_F(Pack, RemovesMarkedRowsOnly)
     t->Close();
     ExpectWhole("after pack");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"pk.dbf"}); // no copy left beside
+}
+
+TEST_F(Pack, VisitChangesKeptRowsInTheSamePass)
+{
+    auto t = Table::Open(Path(), OpenMode::Exclusive);
+    std::vector<uint32_t> numbers;
+    t->Pack([&](Table& row) {
+        numbers.push_back(row.RecNo());
+        row.Put("PAD", QString("seen %1").arg(int(row.Number("KEY"))));
+        if (int(row.Number("KEY")) % 4 == 0)
+            row.Delete();
+    });
+    ASSERT_EQ(numbers.size(), size_t(kRows - kRows / 3));
+    EXPECT_EQ(numbers.front(), 1u);
+    EXPECT_EQ(numbers.back(), uint32_t(numbers.size()));
+    t->SetHideDeleted(false);
+    int marked = 0;
+    for (t->GoTop(); !t->Eof(); t->Skip()) {
+        const int key = int(t->Number("KEY"));
+        EXPECT_NE(key % 3, 0);
+        EXPECT_EQ(t->Text("PAD").trimmed(), QString("seen %1").arg(key));
+        EXPECT_EQ(t->Deleted(), key % 4 == 0);
+        marked += t->Deleted();
+    }
+    EXPECT_GT(marked, 0);
+
+    // A visit that throws leaves the table as it was.
+    EXPECT_THROW(t->Pack([](Table& row) {
+        if (row.RecNo() == 5000)
+            throw std::runtime_error("stop");
+        row.Put("PAD", "lost");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(t->RecCount(), uint32_t(kRows - kRows / 3));
+    t->GoTo(1);
+    EXPECT_EQ(t->Text("PAD").trimmed(), QString("seen 1"));
 }
 
 TEST_F(Pack, NeedsAnExclusiveTable)
@@ -151,6 +188,105 @@ TEST_F(Pack, FailingWriteLeavesTheOldTableOpenAndWhole)
     }
     t->Close();
     ExpectWhole("after failed packs");
+}
+
+} // namespace
+
+namespace {
+
+constexpr int kMemoRows = 900;
+
+// Rows with memos: odd keys hold a memo, every third row is marked deleted.
+class PackMemo : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Table::Create(Path(), {{"KEY", 'N', 6, 0}, {"NOTE", 'M', 10, 0}}, tables::Format::FoxPro2);
+        auto t = Table::Open(Path(), OpenMode::Exclusive);
+        for (int i = 1; i <= kMemoRows; ++i) {
+            t->Append();
+            t->Put("KEY", i);
+            if (i % 2)
+                t->Put("NOTE", Note(i));
+            if (i % 3 == 0)
+                t->Delete();
+        }
+    }
+    static QString Note(int key) { return QString("note of row %1 ").repeated(1 + key % 9).arg(key); }
+    QString Path() const { return dir.path() + "/pm"; }
+
+    void ExpectWhole(const std::string& when)
+    {
+        tables::TableOptions all;
+        all.hideDeleted = false;
+        auto t = Table::Open(Path(), OpenMode::Shared, all);
+        std::set<int> kept;
+        for (t->GoTop(); !t->Eof(); t->Skip()) {
+            const int key = int(t->Number("KEY"));
+            ASSERT_EQ(t->Text("NOTE"), key % 2 ? Note(key) : QString()) << when << " key " << key;
+            if (!t->Deleted()) {
+                ASSERT_TRUE(kept.insert(key).second) << when;
+            }
+        }
+        EXPECT_EQ(kept.size(), size_t(kMemoRows - kMemoRows / 3)) << when;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(PackMemo, RewritesTheMemoFileWithTheKeptMemos)
+{
+    const qint64 before = QFileInfo(Path() + ".fpt").size();
+    {
+        auto t = Table::Open(Path(), OpenMode::Exclusive);
+        t->Pack();
+        EXPECT_EQ(t->RecCount(), uint32_t(kMemoRows - kMemoRows / 3));
+        t->GoBottom();
+        EXPECT_EQ(t->Text("NOTE"), int(t->Number("KEY")) % 2 ? Note(int(t->Number("KEY"))) : QString());
+        t->Put("NOTE", "written after the pack"); // the new memo file is the one in use
+    }
+    EXPECT_LT(QFileInfo(Path() + ".fpt").size(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"pm.dbf", "pm.fpt"}));
+    auto t = Table::Open(Path(), OpenMode::Shared);
+    t->GoBottom();
+    EXPECT_EQ(t->Text("NOTE"), QString("written after the pack"));
+}
+
+TEST_F(PackMemo, ProcessEndingAtAnySystemCallLosesNothing)
+{
+    auto io = std::make_shared<testkit::FaultyIo>();
+    long calls = 0;
+    {
+        QTemporaryDir probeDir;
+        QFile::copy(Path() + ".dbf", probeDir.path() + "/pm.dbf");
+        QFile::copy(Path() + ".fpt", probeDir.path() + "/pm.fpt");
+        tables::TableOptions o;
+        o.io = io;
+        auto t = Table::Open(probeDir.path() + "/pm", OpenMode::Exclusive, o);
+        io->Arm(-1, testkit::FaultyIo::Action::Die, false);
+        t->Pack();
+        calls = io->Count();
+        io->Disarm();
+    }
+    ASSERT_GT(calls, 100);
+    std::vector<long> points; // every call of the start and of the commit, a sample in between
+    for (long at = 1; at <= calls + 1; ++at)
+        if (at <= 40 || at >= calls - 40 || at % 53 == 0)
+            points.push_back(at);
+    for (long at : points) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            tables::TableOptions o;
+            o.io = io;
+            auto t = Table::Open(Path(), OpenMode::Exclusive, o);
+            io->Arm(at, testkit::FaultyIo::Action::Die, false);
+            t->Pack();
+            _exit(3);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        ExpectWhole("ended at call " + std::to_string(at) + " of " + std::to_string(calls));
+    }
 }
 
 } // namespace

@@ -65,6 +65,23 @@ private slots:
         QCOMPARE(e.desk.Dialogs().size(), 1);
     }
 
+    void opensAtTheOffsetFromTheMainWindow()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        QWidget principal;
+        principal.resize(400, 300);
+        principal.move(120, 90);
+        principal.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&principal));
+        shell::App().oWnd = &principal;
+        e.desk.QueueDialog("ventas", {});
+        QVERIFY(tracing::TrazaVentas());
+        QCOMPARE(e.desk.Dialogs().size(), 1);
+        QCOMPARE(e.desk.Dialogs().at(0).position, kit::Dialog::OffsetFrom(&principal));
+        shell::App().oWnd = nullptr;
+    }
+
     void emptyTable()
     {
         Entorno e;

@@ -1,0 +1,174 @@
+// The batch send of the sales screen over 1,000 ticked rows against the bare exchange loop: the same
+// 1,000 sendMedicamentos requests sent one after another with the service objects alone. Each side
+// gets a fresh simulator holding the same stock, so both do the same service work; with a number of
+// rounds as argument (default 1) the best of each is kept. Prints both times and their ratio (goal: under 1.3).
+#include "kit/Dialog.h"
+#include "kit/ResourceLibrary.h"
+#include "kit/ScriptedDesk.h"
+#include "service/Conectar.h"
+#include "service/Exchange.h"
+#include "service/SendMedicamentos.h"
+#include "shell/AppState.h"
+#include "shell/MxTraza.h"
+#include "simulator/Simulator.h"
+#include "tables/Table.h"
+#include "tracing/TrazaVentas.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr int kFilas = 1000;
+const char kGtin[] = "07795312002103";
+const char kGln[] = "7790000000017";
+
+std::unique_ptr<tracesim::Simulator> Simulador(const char* prefijo)
+{
+    auto sim = std::make_unique<tracesim::Simulator>();
+    sim->SetWsseAccount("wsuser", "wsclave");
+    sim->AddAccount({"farmacia", "clave", kGln, "FARMACIA"});
+    for (int i = 1; i <= kFilas; ++i)
+        sim->AddStock({kGln, kGtin, prefijo + std::to_string(i), "1", "31/12/2028"});
+    std::string error;
+    if (!sim->Start(&error)) {
+        std::fprintf(stderr, "simulator: %s\n", error.c_str());
+        return nullptr;
+    }
+    return sim;
+}
+
+service::ServiceAccount Cuenta(const std::string& url)
+{
+    return {url, "urn:bench:traza", "farmacia", "clave", "wsuser", "wsclave"};
+}
+
+// The bare loop: build, exchange and sort each request; nothing else.
+double LazoDesnudo(const QString& carpeta)
+{
+    auto sim = Simulador("B");
+    if (!sim)
+        return -1;
+    const service::ServiceAccount cuenta = Cuenta(sim->Url());
+    service::ServiceObjects objetos;
+    if (!service::Conectar(objetos, {}))
+        return -1;
+    std::string respuestas;
+    const service::CopyRule copias{carpeta.toStdString(), "Bench_Req.xml", {}, &respuestas, {}};
+    QElapsedTimer reloj;
+    reloj.start();
+    int aceptadas = 0;
+    for (int i = 1; i <= kFilas; ++i) {
+        service::RegistroMedicamento r;
+        r.numero_serial = "B" + std::to_string(i);
+        r.f_evento = "10/12/2026";
+        r.gln_origen = kGln;
+        r.gtin = kGtin;
+        r.h_evento = "10:30";
+        r.id_evento = "111";
+        r.vencimiento = "14/12/2026";
+        const std::string cXml = service::RequestSendMedicamentos(cuenta, r, service::HeaderForm::Plain,
+                                                                  service::kBlanksSales);
+        const service::Reply reply = service::Exchange(objetos, cuenta, service::kOpSendMedicamentos, cXml, copias);
+        aceptadas += reply.outcome == service::Outcome::Answer;
+    }
+    const double ms = double(reloj.nsecsElapsed()) / 1e6;
+    if (aceptadas != kFilas)
+        std::fprintf(stderr, "bare loop: %d of %d answered\n", aceptadas, kFilas);
+    return ms;
+}
+
+// The sales screen: 1,000 ticked rows, the send button pressed once.
+double Lote(const QString& carpeta, int ronda)
+{
+    auto sim = Simulador("S");
+    if (!sim)
+        return -1;
+    const QString unidad = carpeta + QStringLiteral("/ronda%1").arg(ronda);
+    QDir().mkpath(unidad + QStringLiteral("/meldorix"));
+    qputenv("QUORVANE_DRIVES", ("C=" + unidad).toUtf8());
+    QDir::setCurrent(unidad);
+    const QString ruta = unidad + QStringLiteral("/meldorix/mxtraza");
+    tables::Table::Create(ruta, shell::MxTrazaFields(), tables::Format::FoxPro2);
+    {
+        auto t = tables::Table::Open(ruta, tables::OpenMode::Exclusive);
+        for (int i = 1; i <= kFilas; ++i) {
+            t->Append();
+            t->Put(shell::mxtraza::kGtin, QString::fromLatin1(kGtin));
+            t->Put(shell::mxtraza::kNroSerie, QStringLiteral("S%1").arg(i));
+            t->Put(shell::mxtraza::kProducto, QStringLiteral("IBUPROFENO 400"));
+            t->Put(shell::mxtraza::kFechaOp, QDate(2026, 12, 10));
+            t->Put(shell::mxtraza::kHora, QStringLiteral("10:30"));
+            t->Put(shell::mxtraza::kFlag, true);
+        }
+    }
+
+    shell::ResetApp();
+    shell::AppState& app = shell::App();
+    const service::ServiceAccount cuenta = Cuenta(sim->Url());
+    app.cUrl = QString::fromStdString(cuenta.cUrl);
+    app.cNamespace = QString::fromStdString(cuenta.cNamespace);
+    app.cUsuario = QString::fromStdString(cuenta.cUsuario);
+    app.cPassword = QString::fromStdString(cuenta.cPassword);
+    app.cWsseUsuario = QString::fromStdString(cuenta.cWsseUsuario);
+    app.cWssePassword = QString::fromStdString(cuenta.cWssePassword);
+    app.cGlnPropio = QString::fromLatin1(kGln);
+    app.cFechaHoy = QStringLiteral("14/12/2026");
+
+    kit::ScriptedDesk desk;
+    desk.SetStrict(false);
+    kit::DeskScope alcance(desk);
+    double ms = -1;
+    desk.QueueDialog("ventas", [&](kit::Dialog& d) {
+        QElapsedTimer reloj;
+        reloj.start();
+        d.Button(4012)->click();
+        ms = double(reloj.nsecsElapsed()) / 1e6;
+    });
+    tracing::TrazaVentas();
+    const auto quedan = tables::Table::Open(ruta, tables::OpenMode::Shared);
+    int visibles = 0;
+    for (quedan->GoTop(); !quedan->Eof(); quedan->Skip())
+        ++visibles;
+    if (visibles != 0)
+        std::fprintf(stderr, "batch: %d rows left, expected none\n", visibles);
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    kit::ResourceLibrary biblioteca(QStringLiteral(QV_BINARY_DIR "/quorvane.rcc"));
+    if (!biblioteca.Load()) {
+        std::fprintf(stderr, "%s\n", qPrintable(biblioteca.ErrorText()));
+        return 1;
+    }
+    QTemporaryDir carpeta;
+    const QString anterior = QDir::currentPath();
+    double desnudo = 1e300, lote = 1e300;
+    const int rondas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+    for (int ronda = 1; ronda <= rondas; ++ronda) {
+        const double d = LazoDesnudo(carpeta.path());
+        const double l = Lote(carpeta.path(), ronda);
+        if (d < 0 || l < 0)
+            return 1;
+        desnudo = std::min(desnudo, d);
+        lote = std::min(lote, l);
+    }
+    QDir::setCurrent(anterior);
+    std::printf("bare exchange loop, %d requests: %.1f ms\n", kFilas, desnudo);
+    std::printf("sales batch, %d ticked rows:     %.1f ms\n", kFilas, lote);
+    std::printf("ratio batch / bare loop: %.3f (goal < 1.3)\n", lote / desnudo);
+    return 0;
+}

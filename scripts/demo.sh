@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds, prepares a demo working folder under demo-run/ and starts quorvane on
+# it, with the traceability service simulator listening on loopback. The simulator stops when
+# quorvane exits. Without a display quorvane runs under xvfb-run.
+#   DEMO_SECONDS=N   end quorvane after N seconds (for a quick check)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT="$PWD"
+
+bash scripts/setup.sh
+bash scripts/build.sh
+BUILD_DIR="${QV_BUILD_DIR:-build}"
+BUILD="$(cd "$BUILD_DIR" && pwd)"
+
+# Drive C of the demo is demo-run/c: the working folder C:\quorvane holds the settings file, the
+# reference tables and the manual; the back-office system's table lies in C:\meldorix.
+RUN="$ROOT/demo-run"
+DRIVE_C="$RUN/c"
+WORK="$DRIVE_C/quorvane"
+rm -rf "$RUN"
+mkdir -p "$WORK/manual" "$DRIVE_C/meldorix" "$RUN/simulador"
+cp demo/GLNS.DBF demo/EVENTOS.DBF "$WORK/"
+cp demo/manual/quorvane.pdf "$WORK/manual/"
+export QUORVANE_DRIVES="C=$DRIVE_C"
+
+# The back-office tables, with a few sales waiting to be reported.
+BACKOFFICE="$BUILD/tools/backoffice/backoffice"
+"$BACKOFFICE" create-mxtraza "$DRIVE_C/meldorix/mxtraza" >/dev/null
+"$BACKOFFICE" create-mxobsoc "$WORK/mxobsoc" >/dev/null
+"$BACKOFFICE" add-obsoc "$WORK/mxobsoc" --anmat 1 --descr "PARTICULAR" >/dev/null
+"$BACKOFFICE" add-obsoc "$WORK/mxobsoc" --anmat 112 --descr "OBRA SOCIAL DEMO" >/dev/null
+"$BACKOFFICE" add-sale "$DRIVE_C/meldorix/mxtraza" --gtin 07795312002103 --serie IBU0001 \
+  --producto "IBUPROFENO 400 X 20" --codos 112 --nroaf 445566 --nrotick 0001-00012345 >/dev/null
+"$BACKOFFICE" add-sale "$DRIVE_C/meldorix/mxtraza" --gtin 07791234000017 --serie AMX0001 \
+  --producto "AMOXICILINA 500 X 16" --codos 1 --nrotick 0001-00012346 >/dev/null
+"$BACKOFFICE" add-sale "$DRIVE_C/meldorix/mxtraza" --gtin 07798765000019 --serie ENA0001 \
+  --producto "ENALAPRIL 10 X 30" --codos 112 --nroaf 778899 --nrotick 0001-00012347 >/dev/null
+
+# The service simulator on a free loopback port; its first line names the endpoint.
+SIM_LOG="$RUN/simulador/tracesim.log"
+"$BUILD/tools/simulator/tracesim" --host 127.0.0.1 --port 0 --data "$RUN/simulador" \
+  --seed demo/tracesim.txt >"$SIM_LOG" 2>&1 &
+SIM_PID=$!
+stop_simulator() {
+  kill "$SIM_PID" 2>/dev/null || true
+  wait "$SIM_PID" 2>/dev/null || true
+}
+trap stop_simulator EXIT
+URL=""
+for _ in $(seq 1 100); do
+  URL="$(sed -n 's/^tracesim escuchando en //p' "$SIM_LOG")"
+  [ -n "$URL" ] && break
+  kill -0 "$SIM_PID" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$URL" ]; then
+  echo "demo: the simulator did not start:" >&2
+  cat "$SIM_LOG" >&2
+  exit 1
+fi
+
+# The settings file, as an installation leaves it (the passwords plain: the settings screen stores
+# them protected when it saves).
+printf '%s\r\n' \
+  "[Modo]" \
+  "UrlProduccion=$URL" \
+  "WsseUsuario=demows" \
+  "WssePassword=demows-clave" \
+  "Namespace=http://servicio.trazabilidad.demo/" \
+  "" \
+  "[User]" \
+  "usuario=farmacia" \
+  "password=demo1234" \
+  "Tipo=1" \
+  "gln=7790000000017" \
+  "cuit=30712345671" >"$WORK/Quorvane.ini"
+
+echo "demo: simulator at $URL (log: $SIM_LOG)"
+echo "demo: working folder $WORK (drive C is $DRIVE_C); login key: demo1234"
+
+RUNNER=()
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  RUNNER=(xvfb-run -a -s "-screen 0 1024x768x24")
+fi
+if [ -n "${DEMO_SECONDS:-}" ]; then
+  RUNNER+=(timeout --preserve-status "$DEMO_SECONDS")
+fi
+status=0
+(cd "$WORK" && "${RUNNER[@]}" "$BUILD/src/quorvane") || status=$?
+echo "demo: quorvane ended with status $status"
+exit "$status"

@@ -1,0 +1,82 @@
+#include "shell/Main.h"
+
+#include "kit/Controls.h"
+#include "kit/Guarded.h"
+#include "kit/MessageBoxes.h"
+#include "kit/ResourceLibrary.h"
+#include "platform/Drives.h"
+#include "shell/AppState.h"
+#include "shell/Eventos.h"
+#include "shell/MainWindow.h"
+#include "shell/MxTraza.h"
+
+#include <QApplication>
+#include <QFont>
+
+#include <cstdio>
+
+namespace shell {
+
+namespace {
+
+void Fuentes(AppState& app)
+{
+    app.oFontBold = kit::MakeFont(QStringLiteral("Ms Sans Serif"), 8, true);
+    app.oFontList = kit::MakeFont(QStringLiteral("Tahoma"), 11);
+}
+
+void Libera(AppState& app, kit::ResourceLibrary& recursos)
+{
+    recursos.Release();
+    app.oFontBold = QFont();
+    app.oFontList = QFont();
+    app.oFondo = QBrush();
+    app.oServicio.Release();
+    app.tablas.CloseAll();
+}
+
+} // namespace
+
+int MAIN(const Pantallas& pantallas)
+{
+    // 1. Rows marked deleted are hidden and tables open shared: the defaults of the work areas.
+    // 2. Balloon tooltips and the focused entry field's colour are the kit's own habits.
+
+    // 3. The resource library.
+    kit::ResourceLibrary recursos(kit::ResourceLibrary::BesideProgram(QStringLiteral("quorvane.rcc")));
+    if (!recursos.Load()) {
+        std::fprintf(stderr, "quorvane: %s\n", qPrintable(recursos.ErrorText()));
+        kit::ShowStop(recursos.ErrorText());
+    }
+
+    // 5-7. The application object and the settings.
+    AppState& app = App();
+    const QString clean = LeeEstadoInicial(app);
+
+    // 8. The event catalogue (a missing EVENTOS reaches the default error handler).
+    kit::RunHandled(QStringLiteral("CargaEventos"), [] { CargaEventos(); });
+
+    // 9. The start-up tidy of the back-office dispensation table, then [User] Clean := today.
+    TidyHooks tidy;
+    tidy.writeClean = [](const QString& hoy) { EscribeIni(QStringLiteral("User"), QStringLiteral("Clean"), hoy); };
+    TidyMxTraza(MxTrazaPath(platform::Drives::FromEnvironment().CurrentRoot()), clean, tidy);
+
+    // 10. The background, the fonts and the icon.
+    app.oFondo = QBrush(kit::Bitmap(QStringLiteral("frascosgris")));
+    Fuentes(app);
+    qApp->setWindowIcon(QIcon(kit::Bitmap(QStringLiteral("recicle"))));
+
+    // 11-13. The main window, locked until the key is accepted, centred; its event loop.
+    int codigo = 0;
+    {
+        MainWindow ventana(app, pantallas);
+        ventana.show();
+        codigo = qApp->exec();
+    }
+
+    // Shut-down.
+    Libera(app, recursos);
+    return codigo;
+}
+
+} // namespace shell

@@ -1,0 +1,202 @@
+#pragma once
+// Inside of the table engine: the state of one open table (internal to the engine).
+#include "platform/Clock.h"
+#include "tables/Dbf.h"
+#include "tables/Locks.h"
+#include "tables/Memo.h"
+#include "tables/Table.h"
+#include "tables/TextCodec.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <set>
+#include <string>
+#include <fcntl.h>
+
+namespace tables {
+
+using Kind = TableError::Kind;
+
+inline constexpr int kAppendTries = 50;             // append lock: tries ...
+inline constexpr auto kAppendPause = std::chrono::milliseconds(10); // ... this far apart
+inline constexpr uint32_t kCacheBytes = 256 * 1024; // read-ahead of an exclusive table
+inline constexpr size_t kPackChunk = 1 << 20;
+inline constexpr char kEndMark = 0x1A;
+
+QString ErrnoText(int err);
+bool IsBusy(int err);
+// The existing path whose components match path's without regard to case; empty when none.
+QString ResolveCaseless(const QString& path);
+// The .fpt beside a table, found without regard to case; empty when missing.
+QString MemoPathFor(const QString& tablePath);
+// Finishes a pack that committed but was cut short (see TablePack.cpp); called by every open.
+void RecoverPack(FileIo& io, const QString& tablePath);
+
+struct Table::Impl {
+    std::shared_ptr<FileIo> io;
+    QString path;
+    std::string path8;
+    int fd = -1;
+    std::shared_ptr<TableShape> shape;
+    OpenMode mode = OpenMode::Shared;
+    bool hideDeleted = true;
+    uint32_t count = 0;
+    QDate lastUpdate;
+    uint32_t recno = 1;
+    QByteArray buf;
+    QByteArray blank;
+    bool dirty = false;
+    bool eof = true;
+    bool bof = false;
+    bool found = false;
+    bool modified = false;   // something was written: header date (and count of an exclusive table)
+    Condition filter;
+    std::set<uint32_t> locks; // rows locked through this table (shared only)
+    std::unique_ptr<MemoFile> memo;
+    QByteArray cache;         // rows [cacheFirst, cacheFirst + cacheRows) of an exclusive table
+    uint32_t cacheFirst = 0;
+    uint32_t cacheRows = 0;
+
+    bool Shared() const { return mode == OpenMode::Shared; }
+    off_t RecordOffset(uint32_t n) const
+    {
+        return off_t(shape->headerLength) + off_t(n - 1) * off_t(shape->recordLength);
+    }
+
+    [[noreturn]] void Fail(Kind kind, const QString& what) const
+    {
+        throw TableError(kind, QStringLiteral("%1: %2").arg(path, what));
+    }
+    [[noreturn]] void FailErrno(const char* doing, int err) const
+    {
+        Fail(Kind::Io, QStringLiteral("%1: %2").arg(QLatin1String(doing), ErrnoText(err)));
+    }
+
+    void ReadExact(char* out, size_t size, off_t at, uint32_t recnoForMessage) const
+    {
+        const ssize_t n = io->PRead(fd, out, size, at);
+        if (n < 0)
+            FailErrno("cannot read", errno);
+        if (size_t(n) != size)
+            Fail(Kind::Damaged, QStringLiteral("table is damaged: record %1 is truncated").arg(recnoForMessage));
+    }
+
+    void WriteExact(const char* data, size_t size, off_t at) const
+    {
+        const ssize_t n = io->PWrite(fd, data, size, at);
+        if (n < 0)
+            FailErrno("cannot write", errno);
+        if (size_t(n) != size)
+            Fail(Kind::Io, QStringLiteral("cannot write: short write"));
+    }
+
+    void ReadRecord(uint32_t n, char* out)
+    {
+        const uint32_t rl = shape->recordLength;
+        if (Shared()) {
+            ReadExact(out, rl, RecordOffset(n), n);
+            return;
+        }
+        if (n < cacheFirst || n >= cacheFirst + cacheRows) {
+            uint32_t rows = std::max<uint32_t>(1, kCacheBytes / rl);
+            rows = std::min(rows, count - n + 1);
+            cache.resize(int(rows * rl));
+            cacheRows = 0;
+            ReadExact(cache.data(), size_t(rows) * rl, RecordOffset(n), n);
+            cacheFirst = n;
+            cacheRows = rows;
+        }
+        std::memcpy(out, cache.constData() + size_t(n - cacheFirst) * rl, rl);
+    }
+
+    void WriteRecord(uint32_t n, const char* data)
+    {
+        WriteExact(data, shape->recordLength, RecordOffset(n));
+        if (n >= cacheFirst && n < cacheFirst + cacheRows)
+            std::memcpy(cache.data() + size_t(n - cacheFirst) * shape->recordLength, data, shape->recordLength);
+        modified = true;
+    }
+
+    void RefreshCount()
+    {
+        if (!Shared())
+            return;
+        char b[8] = {};
+        ReadExact(b + 4, 4, 4, 0);
+        count = HeaderCount(b);
+    }
+
+    void FlushRow()
+    {
+        if (!dirty)
+            return;
+        WriteRecord(recno, buf.constData());
+        dirty = false;
+    }
+
+    void Load(uint32_t n)
+    {
+        recno = n;
+        eof = false;
+        ReadRecord(n, buf.data());
+    }
+
+    void SetEof()
+    {
+        recno = count + 1;
+        eof = true;
+        buf = blank;
+    }
+
+    void ReleaseRowLocks(uint32_t keep = 0)
+    {
+        for (auto it = locks.begin(); it != locks.end();) {
+            if (*it == keep) {
+                ++it;
+                continue;
+            }
+            io->SetLock(fd, F_UNLCK, locks::RecordByte(*it), 1, false);
+            it = locks.erase(it);
+        }
+    }
+
+    void RequireLock(const char* what) const
+    {
+        if (eof)
+            Fail(Kind::Usage, QStringLiteral("%1 past the last row").arg(QLatin1String(what)));
+        if (Shared() && !locks.count(recno))
+            throw TableError(Kind::LockRequired, QStringLiteral("Lock required"));
+    }
+
+    void WriteHeader()
+    {
+        if (!modified)
+            return;
+        const QDate today = platform::Clock::Today();
+        if (Shared()) {
+            const QByteArray date = DateBytes(*shape, today);
+            WriteExact(date.constData(), 3, 1);
+        } else {
+            const char end = kEndMark;
+            WriteExact(&end, 1, RecordOffset(count + 1));
+            const QByteArray dc = DateAndCount(*shape, today, count);
+            WriteExact(dc.constData(), size_t(dc.size()), 1);
+        }
+        lastUpdate = today;
+        modified = false;
+    }
+
+    QString ReadMemo(uint32_t block) const
+    {
+        if (!memo)
+            return {};
+        const QByteArray data = memo->Read(block);
+        return DecodeText(shape->codePage, data.constData(), int(data.size()));
+    }
+};
+
+} // namespace tables

@@ -1,0 +1,219 @@
+#include "tables/TableImpl.h"
+
+#include "platform/Clock.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace tables {
+
+QString ErrnoText(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+bool IsBusy(int err)
+{
+    return err == EAGAIN || err == EACCES;
+}
+
+namespace {
+
+// Finds one name inside dir, exactly or else without regard to case.
+QString MatchEntry(const QString& dir, const QString& name)
+{
+    if (QFileInfo::exists(dir + QLatin1Char('/') + name))
+        return name;
+    const QStringList entries = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& e : entries)
+        if (e.compare(name, Qt::CaseInsensitive) == 0)
+            return e;
+    return {};
+}
+
+} // namespace
+
+QString ResolveCaseless(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        return path;
+    const bool absolute = path.startsWith(QLatin1Char('/'));
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current = absolute ? QStringLiteral("") : QStringLiteral(".");
+    for (const QString& part : parts) {
+        const QString dir = current.isEmpty() ? QStringLiteral("/") : current;
+        const QString match = (part == QLatin1String(".") || part == QLatin1String("..")) ? part : MatchEntry(dir, part);
+        if (match.isEmpty())
+            return {};
+        current = current + QLatin1Char('/') + match;
+    }
+    if (!absolute && current.startsWith(QLatin1String("./")))
+        current = current.mid(2);
+    return current;
+}
+
+QString MemoPathFor(const QString& tablePath)
+{
+    const QFileInfo info(tablePath);
+    return ResolveCaseless(info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".fpt"));
+}
+
+Table::Table(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
+
+Table::~Table()
+{
+    try {
+        Close();
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
+        if (d->fd >= 0)
+            d->io->Close(d->fd);
+        d->fd = -1;
+    }
+}
+
+QString Table::Resolve(const QString& path)
+{
+    QString p = path;
+    if (QFileInfo(p).suffix().isEmpty() && !p.endsWith(QLatin1Char('.')))
+        p += QStringLiteral(".dbf");
+    return ResolveCaseless(p);
+}
+
+std::unique_ptr<Table> Table::Open(const QString& path, OpenMode mode, const TableOptions& options)
+{
+    auto d = std::make_unique<Impl>();
+    d->io = options.io ? options.io : FileIo::System();
+    d->mode = mode;
+    d->hideDeleted = options.hideDeleted;
+    d->path = Resolve(path);
+    if (d->path.isEmpty())
+        throw TableError(Kind::NotFound, QStringLiteral("Table %1 not found").arg(path));
+    d->path8 = QFile::encodeName(d->path).toStdString();
+    RecoverPack(*d->io, d->path);
+
+    for (int attempt = 0;; ++attempt) {
+        d->fd = d->io->Open(d->path8, O_RDWR, 0);
+        if (d->fd < 0) {
+            const int err = errno;
+            const Kind kind = err == ENOENT ? Kind::NotFound
+                              : (err == EACCES || err == EPERM || err == EROFS) ? Kind::AccessDenied
+                                                                                : Kind::Io;
+            throw TableError(kind, QStringLiteral("Cannot open table %1: %2").arg(d->path, ErrnoText(err)));
+        }
+        const short type = mode == OpenMode::Exclusive ? F_WRLCK : F_RDLCK;
+        if (d->io->SetLock(d->fd, type, locks::kShareByte, 1, false) != 0) {
+            const int err = errno;
+            d->io->Close(d->fd);
+            d->fd = -1;
+            if (IsBusy(err))
+                throw TableError(Kind::InUse, QStringLiteral("Table %1 is in use").arg(d->path));
+            throw TableError(Kind::Io, QStringLiteral("Cannot lock table %1: %2").arg(d->path, ErrnoText(err)));
+        }
+        struct stat byFd {}, byPath {};
+        if (::fstat(d->fd, &byFd) == 0 && ::stat(d->path8.c_str(), &byPath) == 0 && byFd.st_ino == byPath.st_ino &&
+            byFd.st_dev == byPath.st_dev)
+            break;
+        d->io->Close(d->fd); // replaced by a pack meanwhile: open the new file
+        d->fd = -1;
+        if (attempt == 5)
+            throw TableError(Kind::Io, QStringLiteral("Cannot open table %1: it keeps being replaced").arg(d->path));
+    }
+    auto table = std::unique_ptr<Table>(new Table(std::move(d)));
+    Impl& m = *table->d;
+    try {
+        QByteArray head(kHeadSize, '\0');
+        const ssize_t n = m.io->PRead(m.fd, head.data(), kHeadSize, 0);
+        if (n < 0)
+            m.FailErrno("cannot read", errno);
+        head.resize(int(n));
+        if (n == kHeadSize) {
+            uint32_t hl = 0, rl = 0;
+            HeaderLengths(head, hl, rl);
+            if (hl > kHeadSize) {
+                head.resize(int(hl));
+                const ssize_t got = m.io->PRead(m.fd, head.data(), hl, 0);
+                if (got < 0)
+                    m.FailErrno("cannot read", errno);
+                head.resize(int(got));
+            }
+        }
+        // The size after the count: an append elsewhere writes its row before it raises the count.
+        const off_t size = m.io->Size(m.fd);
+        if (size < 0)
+            m.FailErrno("cannot read", errno);
+        m.shape = std::make_shared<TableShape>(ParseHeader(m.path, head, size, m.count, m.lastUpdate));
+        if (m.shape->hasMemo) {
+            if (m.shape->version == 0x83 || m.shape->version == 0x8B)
+                m.Fail(Kind::Usage, QStringLiteral("dBASE memo files (.dbt) are not supported"));
+            const QString memoPath = MemoPathFor(m.path);
+            if (memoPath.isEmpty())
+                m.Fail(Kind::Damaged, QStringLiteral("table is damaged: its memo file (.fpt) is missing"));
+            m.memo = std::make_unique<MemoFile>(m.io, memoPath, m.Shared());
+        }
+        m.blank = BlankRecord(*m.shape);
+        m.buf = m.blank;
+        table->GoTop();
+    } catch (...) {
+        m.memo.reset();
+        m.io->Close(m.fd);
+        m.fd = -1;
+        throw;
+    }
+    return table;
+}
+
+void Table::Create(const QString& path, const std::vector<FieldDef>& fields, Format format, const TableOptions& options)
+{
+    auto io = options.io ? options.io : FileIo::System();
+    QString p = path;
+    if (QFileInfo(p).suffix().isEmpty())
+        p += QStringLiteral(".dbf");
+    if (!Resolve(p).isEmpty())
+        throw TableError(Kind::Usage, QStringLiteral("Cannot create %1: it exists").arg(p));
+    const TableShape shape = MakeShape(p, fields, format);
+    QByteArray bytes = BuildHeader(shape, 0, platform::Clock::Today());
+    bytes += kEndMark;
+    if (shape.hasMemo) {
+        const QFileInfo info(p);
+        MemoFile::Create(*io, info.path() + QLatin1Char('/') + info.completeBaseName() +
+                                  (info.suffix() == info.suffix().toUpper() ? QStringLiteral(".FPT") : QStringLiteral(".fpt")));
+    }
+    const int fd = io->Open(QFile::encodeName(p).toStdString(), O_RDWR | O_CREAT | O_EXCL, 0666);
+    if (fd < 0)
+        throw TableError(Kind::Io, QStringLiteral("Cannot create %1: %2").arg(p, ErrnoText(errno)));
+    const bool ok = io->PWrite(fd, bytes.constData(), size_t(bytes.size()), 0) == bytes.size();
+    const int err = errno;
+    io->Close(fd);
+    if (!ok)
+        throw TableError(Kind::Io, QStringLiteral("Cannot write %1: %2").arg(p, ErrnoText(err)));
+}
+
+void Table::Close()
+{
+    if (d->fd < 0)
+        return;
+    try {
+        d->FlushRow();
+        d->WriteHeader();
+    } catch (...) {
+        d->ReleaseRowLocks();
+        d->memo.reset();
+        d->io->Close(d->fd);
+        d->fd = -1;
+        throw;
+    }
+    d->ReleaseRowLocks();
+    d->memo.reset();
+    d->io->Close(d->fd);
+    d->fd = -1;
+}
+
+} // namespace tables

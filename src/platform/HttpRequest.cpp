@@ -163,12 +163,15 @@ bool HttpRequest::Open(std::string_view method, std::string_view url)
         return Fail("sin objeto HTTP");
     if (!EqualNoCase(method, "POST"))
         return Fail("Método no soportado: " + std::string(method));
-    std::string host;
-    std::string error;
-    if (!ParseAddress(url, host, error))
-        return Fail(error);
-    if (IsReservedInvalid(host))
-        return Fail("Could not resolve host: " + host);
+    if (checkedUrl_.empty() || url != checkedUrl_) {
+        std::string host;
+        std::string error;
+        if (!ParseAddress(url, host, error))
+            return Fail(error);
+        if (IsReservedInvalid(host))
+            return Fail("Could not resolve host: " + host);
+        checkedUrl_ = std::string(url);
+    }
     url_ = std::string(url);
     opened_ = true;
     return true;
@@ -184,6 +187,35 @@ bool HttpRequest::SetRequestHeader(std::string_view name, std::string_view value
         return Fail("encabezado no válido: " + std::string(name));
     headers_.emplace_back(std::string(name), std::string(value));
     return true;
+}
+
+// The options every request of this handle shares, set once (error buffer first).
+int HttpRequest::Configure()
+{
+    CURL* curl = static_cast<CURL*>(curl_);
+    CURLcode rc = CURLE_OK;
+    const auto set = [&](CURLoption option, auto value) {
+        if (rc == CURLE_OK)
+            rc = curl_easy_setopt(curl, option, value);
+    };
+    set(CURLOPT_ERRORBUFFER, errorBuffer_);
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_POST, 1L);
+    set(CURLOPT_FOLLOWLOCATION, 0L);
+    set(CURLOPT_FAILONERROR, 0L);
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    set(CURLOPT_TCP_KEEPALIVE, 1L);
+    set(CURLOPT_NOPROGRESS, 0L);
+    set(CURLOPT_XFERINFOFUNCTION, &HttpRequestCallbacks::Progress);
+    set(CURLOPT_XFERINFODATA, static_cast<void*>(this));
+    set(CURLOPT_WRITEFUNCTION, &HttpRequestCallbacks::Body);
+    set(CURLOPT_WRITEDATA, static_cast<void*>(this));
+    set(CURLOPT_HEADERFUNCTION, &HttpRequestCallbacks::Header);
+    set(CURLOPT_HEADERDATA, static_cast<void*>(this));
+    configured_ = rc == CURLE_OK;
+    return rc;
 }
 
 bool HttpRequest::Send(std::string_view body)
@@ -218,32 +250,16 @@ bool HttpRequest::Send(std::string_view body)
     list.release();
     list.reset(grown);
 
-    CURLcode rc = CURLE_OK;
+    CURLcode rc = configured_ ? CURLE_OK : static_cast<CURLcode>(Configure());
     const auto set = [&](CURLoption option, auto value) {
         if (rc == CURLE_OK)
             rc = curl_easy_setopt(curl, option, value);
     };
-    set(CURLOPT_ERRORBUFFER, errorBuffer_);
     set(CURLOPT_URL, url_.c_str());
-    set(CURLOPT_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_NOSIGNAL, 1L);
-    set(CURLOPT_POST, 1L);
     set(CURLOPT_POSTFIELDS, body.data());
     set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
     set(CURLOPT_HTTPHEADER, list.get());
-    set(CURLOPT_FOLLOWLOCATION, 0L);
-    set(CURLOPT_FAILONERROR, 0L);
-    set(CURLOPT_SSL_VERIFYPEER, 1L);
-    set(CURLOPT_SSL_VERIFYHOST, 2L);
     set(CURLOPT_CONNECTTIMEOUT_MS, long(connectTimeout_.count()));
-    set(CURLOPT_NOPROGRESS, 0L);
-    set(CURLOPT_XFERINFOFUNCTION, &HttpRequestCallbacks::Progress);
-    set(CURLOPT_XFERINFODATA, static_cast<void*>(this));
-    set(CURLOPT_TCP_KEEPALIVE, 1L);
-    set(CURLOPT_WRITEFUNCTION, &HttpRequestCallbacks::Body);
-    set(CURLOPT_WRITEDATA, static_cast<void*>(this));
-    set(CURLOPT_HEADERFUNCTION, &HttpRequestCallbacks::Header);
-    set(CURLOPT_HEADERDATA, static_cast<void*>(this));
     if (rc != CURLE_OK) {
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
         return Fail(std::string("curl_easy_setopt: ") + curl_easy_strerror(rc));

@@ -55,10 +55,13 @@ public:
 
 private:
     bool Fail(std::string text);
+    int Configure();
 
     void* curl_ = nullptr;
     char errorBuffer_[256] = {};
     std::string url_;
+    std::string checkedUrl_; // the last address that passed Open's checks
+    bool configured_ = false;
     bool opened_ = false;
     std::vector<std::pair<std::string, std::string>> headers_;
     std::string response_;

@@ -10,9 +10,6 @@ namespace platform {
 
 namespace {
 
-struct ParserContextFree {
-    void operator()(xmlParserCtxtPtr context) const { xmlFreeParserCtxt(context); }
-};
 struct SaveContextClose {
     void operator()(xmlSaveCtxtPtr context) const { xmlSaveClose(context); }
 };
@@ -22,12 +19,14 @@ struct BufferFree {
 
 } // namespace
 
-XmlDocument::XmlDocument() = default;
+XmlDocument::XmlDocument() : context_(xmlNewParserCtxt()) {}
 
 XmlDocument::~XmlDocument()
 {
     if (doc_)
         xmlFreeDoc(static_cast<xmlDocPtr>(doc_));
+    if (context_)
+        xmlFreeParserCtxt(static_cast<xmlParserCtxtPtr>(context_));
 }
 
 bool XmlDocument::LoadXml(std::string_view text)
@@ -41,16 +40,16 @@ bool XmlDocument::LoadXml(std::string_view text)
         parseError_ = text.empty() ? "empty text" : "text too long";
         return false;
     }
-    std::unique_ptr<xmlParserCtxt, ParserContextFree> context(xmlNewParserCtxt());
+    auto* context = static_cast<xmlParserCtxtPtr>(context_);
     if (!context) {
         parseError_ = "out of memory";
         return false;
     }
-    xmlDocPtr doc = xmlCtxtReadMemory(context.get(), text.data(), int(text.size()), nullptr, "UTF-8",
-                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlDocPtr doc = xmlCtxtReadMemory(context, text.data(), int(text.size()), nullptr, "UTF-8",
+                                      XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     const bool sound = doc && context->wellFormed && context->nsWellFormed;
     if (!sound) {
-        const xmlError* error = xmlCtxtGetLastError(context.get());
+        const xmlError* error = xmlCtxtGetLastError(context);
         parseError_ = error && error->message ? error->message : "not well-formed";
         while (!parseError_.empty() && (parseError_.back() == '\n' || parseError_.back() == ' '))
             parseError_.pop_back();

@@ -24,7 +24,8 @@ public:
     const std::string& ParseError() const { return parseError_; }
 
 private:
-    void* doc_ = nullptr; // xmlDocPtr
+    void* doc_ = nullptr;     // xmlDocPtr
+    void* context_ = nullptr; // xmlParserCtxtPtr, reused by every load
     std::string parseError_;
 };
 

@@ -2,9 +2,8 @@
 
 #include "platform/Cp1252.h"
 
-#include <cstdio>
-#include <fstream>
-#include <system_error>
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace service {
@@ -49,31 +48,25 @@ bool WriteCopy(const std::filesystem::path& folder, std::string_view name, std::
     if (name.empty())
         return false;
     const std::filesystem::path target = folder / std::filesystem::path(std::string(name));
-    const std::filesystem::path temporary =
-        folder / std::filesystem::path("." + std::string(name) + "." + std::to_string(::getpid()) + ".tmp");
     std::string bytes = platform::Utf8ToCp1252(text);
     bytes += '\x1A';
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
+    // A diagnostic copy, replaced in place: written over the old text, then cut to its length
+    // (cutting a file to zero first makes the file system flush it at every close).
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
         return false;
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += size_t(n);
     }
-    return true;
+    const bool cut = written == bytes.size() && ::ftruncate(fd, off_t(bytes.size())) == 0;
+    const bool closed = ::close(fd) == 0;
+    return cut && closed;
 }
 
 } // namespace service

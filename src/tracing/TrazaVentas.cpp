@@ -173,6 +173,10 @@ void PantallaVentas::ConstruyeGrid(kit::Dialog& dlg)
     grid_->setLook2007(false);
     grid_->setFastEdit(true);
     QObject::connect(grid_, &kit::ListControl::currentRowChanged, grid_, [this](int) { AlCambiarFila(); });
+    // A tick or an edit is stored under the row's lock; the lock goes as soon as the value is written,
+    // so that the reporter can record its outcomes in the row.
+    QObject::connect(grid_, &kit::ListControl::cellChanged, grid_,
+                     [this](int, int) { kit::Guarded([this] { tabla_->UnlockAll(); }); });
 }
 
 void PantallaVentas::ConstruyeControles(kit::Dialog& dlg)

@@ -48,6 +48,14 @@ TEST(XmlDocument, SerialisesAsUtf8WithoutDeclarationKeepingComments)
     EXPECT_TRUE(again.LoadXml(xml));
 }
 
+TEST(XmlDocument, DropsBlankNodesBetweenElementsButKeepsBlankValues)
+{
+    XmlDocument doc;
+    ASSERT_TRUE(doc.LoadXml("<op>\r\n<arg0>   </arg0>\r\n<arg1>a b</arg1>\r\n</op>\r\n"));
+    const std::string xml = doc.Xml();
+    EXPECT_NE(xml.find("<op><arg0>   </arg0><arg1>a b</arg1></op>"), std::string::npos) << xml;
+}
+
 TEST(XmlDocument, ExternalEntitiesAreNotExpanded)
 {
     XmlDocument doc;

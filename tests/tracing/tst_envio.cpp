@@ -262,6 +262,34 @@ private slots:
         QCOMPARE(shell::App().aMensajes, QStringList({QString(), QString(), QString()}));
     }
 
+    void buttonsAreNotActedOnWhileTheBatchRuns()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        Venta libre;
+        libre.serie = "L3";
+        e.Agrega({Marcada("K1"), Marcada("K2"), libre});
+        e.EnStock("07795312002103", "K1");
+        e.EnStock("07795312002103", "K2");
+        tracesim::Fault demora;
+        demora.kind = tracesim::FaultKind::Delay;
+        demora.delay = std::chrono::milliseconds(300);
+        e.sim.ScriptFault("sendMedicamentos", 1, demora);
+        bool pulsado = false;
+        e.desk.QueueDialog("ventas", [&](kit::Dialog& d) {
+            QTimer::singleShot(100, d.Window(), [&] {
+                d.Button(4016)->click(); // mark-all would tick row 3
+                pulsado = true;
+            });
+            d.Button(4012)->click();
+        });
+        QVERIFY(tracing::TrazaVentas());
+        QVERIFY(pulsado);
+        QVERIFY(e.Lee(1).borrada && e.Lee(2).borrada);
+        QVERIFY(!e.Lee(3).flag);
+        QCOMPARE(e.desk.Clicks(), 1); // the send button's own
+    }
+
     void aRowFreedWhileWaitingGetsItsOutcome()
     {
         Entorno e;

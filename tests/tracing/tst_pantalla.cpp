@@ -2,6 +2,7 @@
 // recovery when the table is not at its place.
 #include "kit/Dialog.h"
 #include "kit/ListControl.h"
+#include "kit/ListModel.h"
 #include "kit/Controls.h"
 #include "shell/AppState.h"
 #include "support/Entorno.h"
@@ -80,6 +81,56 @@ private slots:
         QCOMPARE(e.desk.Dialogs().size(), 1);
         QCOMPARE(e.desk.Dialogs().at(0).position, kit::Dialog::OffsetFrom(&principal));
         shell::App().oWnd = nullptr;
+    }
+
+    void gridColumnsColoursAndLook()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        QList<Venta> ventas = Ventas(2);
+        ventas[1].error = true;
+        ventas[1].nrotran = "42";
+        e.Agrega(ventas);
+        QStringList cabeceras;
+        QList<int> anchos;
+        QList<bool> editables;
+        QColor texto1, texto2, fondo2;
+        bool tick = false, rapida = false, look2007 = true, divisores = true, hscroll = false;
+        kit::ListMarquee marquesina = kit::ListMarquee::None;
+        e.desk.QueueDialog("ventas", [&](kit::Dialog& d) {
+            kit::ListControl* g = Grid(d);
+            for (const kit::ListColumn& c : g->model()->columns()) {
+                cabeceras << c.header;
+                anchos << c.width;
+                editables << c.editable;
+            }
+            tick = g->model()->column(0).kind == kit::ListCellKind::Check && g->model()->column(0).toggleOnClick;
+            texto1 = g->model()->column(1).colours(0).text;
+            texto2 = g->model()->column(1).colours(1).text;
+            fondo2 = g->rowColours(1).back;
+            rapida = g->fastEdit();
+            look2007 = g->look2007();
+            divisores = g->colDividerComplete();
+            hscroll = g->hScroll();
+            marquesina = g->marquee();
+        });
+        QVERIFY(tracing::TrazaVentas());
+        QCOMPARE(cabeceras, QStringList({"Sel.", "Número\r\nTransac.", "Fecha\r\nDispensa", "Hora", "GTIN",
+                                         "Número de\r\nSerie", "Nombre del Medicamento", "Código O.S",
+                                         "Número\r\nAfiliado", "Número\r\nTicket",
+                                         "Descripcion del Error Producido", "Comentario"}));
+        QCOMPARE(anchos, QList<int>({40, 70, 55, 35, 90, 90, 277, 60, 100, 100, 700, 700}));
+        QCOMPARE(editables,
+                 QList<bool>({false, false, false, false, false, true, false, true, true, false, false, false}));
+        QVERIFY(tick);
+        QCOMPARE(texto1, QColor(Qt::black));
+        QCOMPARE(texto2, QColor(255, 0, 0));
+        QCOMPARE(fondo2, QColor(245, 247, 248));
+        QVERIFY(rapida);
+        QVERIFY(!look2007);
+        QVERIFY(!divisores);
+        QVERIFY(hscroll);
+        QCOMPARE(marquesina, kit::ListMarquee::SolidCell);
     }
 
     void emptyTable()
@@ -310,6 +361,23 @@ private slots:
         QCOMPARE(e.desk.Boxes().at(1).title, QStringLiteral(" ERROR"));
     }
 
+    void aTickedRowIsNotLeftLocked()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        e.Agrega(Ventas(2));
+        bool libre = false;
+        e.desk.QueueDialog("ventas", [&](kit::Dialog& d) {
+            QVERIFY(Grid(d)->toggleCheck(1, 0));
+            auto otro = e.OtroPrograma();
+            otro->GoTo(2);
+            libre = otro->Lock();
+        });
+        QVERIFY(tracing::TrazaVentas());
+        QVERIFY(libre);
+        QVERIFY(e.Lee(2).flag);
+    }
+
     void cellEditUnderTheRowLock()
     {
         Entorno e;
@@ -326,10 +394,12 @@ private slots:
             g->setCurrent(1, 5);
             QVERIFY(g->openEditor(QStringLiteral("OTRA")));
             QVERIFY(!g->commitEdit()); // held by another program: dropped
+            QVERIFY(g->toggleCheck(0, 0));
         });
         QVERIFY(tracing::TrazaVentas());
         otro.reset();
         QCOMPARE(e.Lee(1).serie, QStringLiteral("NUEVA"));
+        QVERIFY(e.Lee(1).flag);
         QCOMPARE(e.Lee(2).serie, QStringLiteral("S2"));
     }
 };

@@ -209,6 +209,7 @@ bool Simulator::Start(std::string* error)
         if (std::filesystem::exists(seed) && !LoadSeedFile(seed, error))
             return false;
     }
+    impl.server.set_tcp_nodelay(true);
     impl.server.set_keep_alive_max_count(1000000);
     impl.server.set_keep_alive_timeout(2);
     impl.server.set_payload_max_length(16 * 1024 * 1024);

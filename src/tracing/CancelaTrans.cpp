@@ -25,12 +25,11 @@ namespace {
 
 // The current row of the sales grid back to a sale never sent. False when another program keeps
 // the row locked.
-bool RestableceFila(VentasPantalla& ventas)
+bool RestableceFila(VentasPantalla& ventas, qint64 recno)
 {
     tables::Table& t = *ventas.mxtraza;
-    if (ventas.listado && ventas.listado->currentRecord() > 0)
-        t.GoTo(static_cast<uint32_t>(ventas.listado->currentRecord()));
-    if (t.Eof() || !BloqueaFila(t, ventas.plazoBloqueo))
+    t.GoTo(static_cast<uint32_t>(recno));
+    if (!BloqueaFila(t, ventas.plazoBloqueo))
         return false;
     t.Put(mx::kNroTran, QString(10, QLatin1Char(' ')));
     t.Put(mx::kProcesada, false);
@@ -99,10 +98,10 @@ std::optional<bool> CancelaTrans(const QString& idTransaccion, const QString& gt
         kit::ShowInformation(TextoCancelada(idTransaccion,
                                QString::fromStdString(service::XmlGet("codigoTransaccion", reply.text))),
                 QStringLiteral("RESPUESTA: TRANSACCION APROBADA"));
-        if (modo == 1 && ventas && ventas->mxtraza && !RestableceFila(*ventas)) {
-            AvisaFilasSinRegistrar({{static_cast<qint64>(ventas->mxtraza->RecNo()), gtin, serie,
-                                     QStringLiteral("TRANSACCION CANCELADA")}});
-        }
+        const qint64 recno = modo == 1 && ventas && ventas->mxtraza && ventas->listado
+            ? ventas->listado->currentRecord() : 0;
+        if (recno > 0 && !RestableceFila(*ventas, recno))
+            AvisaFilasSinRegistrar({{recno, gtin, serie, QStringLiteral("TRANSACCION CANCELADA")}});
     }
 
     service::WriteCopy(carpeta.toStdString(), kCopiaCancelaRes, reply.text);

@@ -2,8 +2,9 @@
 
 #include "kit/ListControl.h"
 #include "kit/ListTableModel.h"
-
 #include "kit/Busy.h"
+
+#include <algorithm>
 
 namespace tracing {
 
@@ -20,7 +21,8 @@ void RangoMedidor(VentasPantalla& pantalla, int maximo)
 {
     if (!pantalla.medidor)
         return;
-    pantalla.medidor->setRange(0, maximo);
+    // A range of 0 to 0 would turn the bar into a busy indicator: an empty pass keeps a bar at 0.
+    pantalla.medidor->setRange(0, std::max(maximo, 1));
     pantalla.medidor->setValue(0);
 }
 

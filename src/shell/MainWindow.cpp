@@ -2,6 +2,7 @@
 
 #include "kit/ButtonBar.h"
 #include "kit/Controls.h"
+#include "kit/Guarded.h"
 #include "kit/EntryField.h"
 #include "kit/MessageBoxes.h"
 #include "kit/ResourceLibrary.h"
@@ -369,7 +370,7 @@ QMenuBar* BUILDMENU(const Pantallas& pantallas, const std::function<void()>& sal
 
     QAction* fin = barra->addAction(QStringLiteral("SALIR"));
     fin->setObjectName(QStringLiteral("salir"));
-    QObject::connect(fin, &QAction::triggered, barra, [salir] { salir(); });
+    QObject::connect(fin, &QAction::triggered, barra, [salir] { kit::RunHandled(QStringLiteral("menu: SALIR"), salir); });
     return barra;
 }
 

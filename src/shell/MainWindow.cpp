@@ -238,6 +238,8 @@ void MainWindow::SHOWPDF(bool& lActive)
     documento_ = new QPdfDocument(this);
     auto* visor = new QPdfView(cliente_);
     visor->setObjectName(QStringLiteral("oActiveX"));
+    // Reading the manual never takes the focus from the login field.
+    visor->setFocusPolicy(Qt::NoFocus);
     visor->setDocument(documento_);
     visor->setPageMode(QPdfView::PageMode::MultiPage);
     visor->setZoomMode(QPdfView::ZoomMode::FitToWidth);

@@ -57,6 +57,8 @@ void ModuloCajas::Carga()
             fallo = UltimoErrorDl("dlopen failed");
         } else if (auto crea = reinterpret_cast<CreaCajasFn>(dlsym(biblioteca->handle, kSimboloCreaCajas))) {
             cajas_.reset(crea(programa_.c_str()));
+            if (!cajas_)
+                fallo = "the entry point of " + ruta + " made no boxes";
             biblioteca_ = std::move(biblioteca);
         } else {
             fallo = UltimoErrorDl("no entry point") + " in " + ruta;

@@ -379,9 +379,16 @@ void EncodeField(const TableShape& shape, int index, char* record, const QVarian
         std::memcpy(p, b.constData(), 8);
         return;
     }
-    case 'L':
-        *p = value.toBool() ? 'T' : 'F';
+    case 'L': {
+        bool truth = value.toBool();
+        if (value.typeId() == QMetaType::QString) {
+            const QString t = value.toString().trimmed().toUpper();
+            truth = t == QLatin1String("T") || t == QLatin1String("Y") || t == QLatin1String(".T.") ||
+                    t == QLatin1String("TRUE") || t == QLatin1String("1");
+        }
+        *p = truth ? 'T' : 'F';
         return;
+    }
     case 'I': {
         const double v = number();
         if (v < -2147483648.0 || v > 2147483647.0)

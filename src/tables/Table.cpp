@@ -373,6 +373,7 @@ void Table::Recall()
 
 Record Table::Read(uint32_t recno) const
 {
+    d->FlushRow(); // a row appended to an exclusive table is on disk before others are read
     if (recno < 1 || recno > d->count) {
         d->RefreshCount();
         if (recno < 1 || recno > d->count)

@@ -125,6 +125,21 @@ TEST_F(Fields, NumbersFollowWidthAndDecimals)
     EXPECT_THROW(t->Put("AMOUNT", "abc"), tables::TableError);
 }
 
+TEST_F(Fields, LogicalsFromBooleansAndTexts)
+{
+    auto t = Make();
+    ASSERT_TRUE(t->Append());
+    struct Case {
+        QVariant in;
+        bool out;
+    } cases[] = {{true, true}, {false, false}, {QString("T"), true}, {QString(".T."), true},
+                 {QString("F"), false}, {QString(".F."), false}, {QString(""), false}, {1, true}, {0, false}};
+    for (const auto& c : cases) {
+        t->Put("OK", c.in);
+        EXPECT_EQ(t->Logical("OK"), c.out) << c.in.toString().toStdString();
+    }
+}
+
 TEST_F(Fields, MemoUpdatesInPlaceWhenItFitsAndGrowsElsewhere)
 {
     auto t = Make();

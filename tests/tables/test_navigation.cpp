@@ -120,6 +120,24 @@ TEST_F(Navigation, ReadGivesAnyRowWithoutMoving)
     EXPECT_THROW(t->Read(0), TableError);
 }
 
+TEST(ExclusiveAppend, RowsBeyondTheReadAheadStillRead)
+{
+    QTemporaryDir dir;
+    constexpr uint32_t kRows = 140000; // more than one read-ahead window of 2-byte records
+    Table::Create(dir.path() + "/big", {{"A", 'C', 1, 0}}, tables::Format::DBase3);
+    auto t = Table::Open(dir.path() + "/big", OpenMode::Exclusive);
+    for (uint32_t i = 0; i < kRows; ++i) {
+        t->Append();
+        t->Put("A", "x");
+    }
+    t->GoTop(); // reads ahead from row 1
+    ASSERT_TRUE(t->Append());
+    t->Put("A", "y");
+    EXPECT_EQ(t->Read(kRows - 1).Get("A").toString(), QString("x"));
+    EXPECT_EQ(t->Read(kRows + 1).Get("A").toString(), QString("y"));
+    EXPECT_EQ(t->RecCount(), kRows + 1);
+}
+
 TEST_F(Navigation, SharedWritesNeedTheRowLock)
 {
     auto t = Open(true);

@@ -51,7 +51,8 @@
 //
 // Scripted faults (ScriptFault) replace the answer of chosen requests: a SOAP fault in an
 // HTTP 500, a `_d_error` reply, an HTML page, an empty body, a delay before the normal
-// answer, or a dropped connection. A scripted request changes no state.
+// answer, or a dropped connection. A request answered by a fault changes no state (a delayed
+// one is then served normally). Connections are kept alive (idle ones close after 2 s).
 //
 // Thread-safe: the control API may be called while requests are being served.
 

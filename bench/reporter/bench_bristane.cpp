@@ -1,6 +1,7 @@
 // bristane reporting one record against the simulator, from its start until its closing box is due
 // (the reply copy is written just before that box), against a bare curl POST of the same request.
-// Prints both medians and their ratio (goal: under 1.5).
+// Prints both medians and their ratio (goal: under 1.5), and the fastest runs of each, which a busy
+// machine disturbs less. bristane's boxes are loaded only after the reply copy is written.
 #include "service/SendMedicamentos.h"
 #include "shell/MxTraza.h"
 #include "simulator/Simulator.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int kVueltas = 15;
+constexpr int kVueltas = 31;
 constexpr char kGtin[] = "07795312002103";
 constexpr char kGln[] = "7790000000017";
 const QString kBristane = QStringLiteral(QV_BINARY_DIR "/src/bristane");
@@ -147,6 +148,9 @@ int main(int argc, char** argv)
     std::printf("bristane, one record, start to closing box: median %.1f ms over %d runs\n", mb, kVueltas);
     std::printf("curl POST of the same request:             median %.1f ms over %d runs\n", mc, kVueltas);
     std::printf("transactions accepted by the simulator: %zu of %d\n", aceptadas, 2 * kVueltas);
+    const double fb = *std::min_element(bristane.begin(), bristane.end());
+    const double fc = *std::min_element(curlMs.begin(), curlMs.end());
+    std::printf("fastest runs: bristane %.1f ms, curl %.1f ms (ratio %.2f)\n", fb, fc, fb / fc);
     std::printf("ratio bristane / curl: %.2f (goal < 1.5)\n", mb / mc);
     return 0;
 }

@@ -1,7 +1,7 @@
 // The batch send of the sales screen over 1,000 ticked rows against the bare exchange loop: the same
 // 1,000 sendMedicamentos requests sent one after another with the service objects alone. Each side
 // gets a fresh simulator holding the same stock, so both do the same service work; with a number of
-// rounds as argument (default 1) the best of each is kept. Prints both times and their ratio (goal: under 1.3).
+// rounds as argument (default 3) the best of each is kept. Prints both times and their ratio (goal: under 1.3).
 #include "kit/Dialog.h"
 #include "kit/ResourceLibrary.h"
 #include "kit/ScriptedDesk.h"
@@ -157,10 +157,18 @@ int main(int argc, char** argv)
     QTemporaryDir carpeta;
     const QString anterior = QDir::currentPath();
     double desnudo = 1e300, lote = 1e300;
-    const int rondas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+    const int rondas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     for (int ronda = 1; ronda <= rondas; ++ronda) {
-        const double d = LazoDesnudo(carpeta.path());
-        const double l = Lote(carpeta.path(), ronda);
+        // Alternate which side runs first, so that neither always gets the warmer machine.
+        double d = 0, l = 0;
+        if (ronda % 2) {
+            d = LazoDesnudo(carpeta.path());
+            l = Lote(carpeta.path(), ronda);
+        } else {
+            l = Lote(carpeta.path(), ronda);
+            d = LazoDesnudo(carpeta.path());
+        }
+        std::printf("round %d: bare %.1f batch %.1f\n", ronda, d, l);
         if (d < 0 || l < 0)
             return 1;
         desnudo = std::min(desnudo, d);

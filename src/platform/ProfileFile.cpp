@@ -187,7 +187,10 @@ bool WriteProfileString(const QString& file, const QString& section, const QStri
         out.append(line.text.data(), static_cast<qsizetype>(line.text.size()));
         out.append("\r\n");
     }
-    if (exists && !QFileInfo(file).isWritable()) {
+    // A file without any write permission is read-only for everyone, as the read-only attribute is.
+    constexpr auto kWriteBits =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (exists && (!QFileInfo(file).isWritable() || !(QFile::permissions(file) & kWriteBits))) {
         if (error)
             *error = QStringLiteral("%1: the file is read-only").arg(file);
         return false;

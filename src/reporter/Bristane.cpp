@@ -3,15 +3,13 @@
 #include "platform/Clock.h"
 #include "platform/Drives.h"
 #include "platform/Settings.h"
-#include "kit/MessageBoxes.h"
+#include "reporter/ModuloCajas.h"
 #include "reporter/RegistraMxtraza.h"
 #include "reporter/Textos.h"
 #include "reporter/Trazar.h"
 #include "service/Copies.h"
 #include "shell/MxTraza.h"
 
-#include <QApplication>
-#include <memory>
 
 namespace reporter {
 
@@ -56,30 +54,30 @@ void CopiaRegistro(BristaneState& st, const RegistroVenta& r)
     st.producto = r.producto;
 }
 
-void RegistraOAvisa(BristaneState& st, bool informado)
+void RegistraOAvisa(BristaneState& st, Cajas& cajas, bool informado)
 {
     const ResultadoRegistro r = RegistraResultado(st, informado);
     if (r.estado == EstadoRegistro::NoEscrito)
-        kit::ShowAlert(TextoSinRegistro(st, informado, r.detalle), kTituloSinRegistro);
+        cajas.Muestra(TipoCaja::Alerta, TextoSinRegistro(st, informado, r.detalle), kTituloSinRegistro);
 }
 
-void Cierre(BristaneState& st)
+void Cierre(BristaneState& st, Cajas& cajas)
 {
     service::WriteCopy(st.cCarpeta.toStdString(), kCopiaReply.toStdString(), st.cRespuestas);
     if (!st.cErrores.isEmpty()) {
         st.cErrores += kCierreErrores;
-        kit::ShowAlert(st.cErrores, kTituloErrores);
+        cajas.Muestra(TipoCaja::Alerta, st.cErrores, kTituloErrores);
     } else {
-        kit::ShowInformation(kMsgFinalizado, kTituloAviso);
+        cajas.Muestra(TipoCaja::Informacion, kMsgFinalizado, kTituloAviso);
     }
     st.oObjetos.Release();
 }
 
-int Corre(BristaneState& st, const QString& argumento)
+int Corre(BristaneState& st, Cajas& cajas, const QString& argumento)
 {
     FijaInicio(st);
-    service::AlertBox alerta = [](const std::string& texto, const std::string& titulo) {
-        kit::ShowAttention(QString::fromStdString(texto), QString::fromStdString(titulo));
+    service::AlertBox alerta = [&cajas](const std::string& texto, const std::string& titulo) {
+        cajas.Muestra(TipoCaja::Atencion, QString::fromStdString(texto), QString::fromStdString(titulo));
     };
     if (!service::Conectar(st.oObjetos, alerta))
         return 0;
@@ -89,31 +87,27 @@ int Corre(BristaneState& st, const QString& argumento)
         CopiaRegistro(st, registro);
         const ResultadoTraza resultado = Trazar(st);
         if (resultado == ResultadoTraza::FalloEnvio)
-            kit::ShowAlert(kMsgErrorInternet, kTituloErrorInternet);
-        RegistraOAvisa(st, resultado == ResultadoTraza::Informado);
+            cajas.Muestra(TipoCaja::Alerta, kMsgErrorInternet, kTituloErrorInternet);
+        RegistraOAvisa(st, cajas, resultado == ResultadoTraza::Informado);
     }
-    Cierre(st);
+    Cierre(st, cajas);
     return 0;
 }
 
 } // namespace
 
-int Main(BristaneState& st, int argc, char** argv)
+int Main(BristaneState& st, Cajas& cajas, int argc, char** argv)
 {
     if (argc < 2 || EsVacio(argv[1]))
         return 0;
-    const QString argumento = QString::fromLocal8Bit(argv[1]);
-    std::unique_ptr<QApplication> app;
-    int argcApp = 1;
-    if (QCoreApplication::instance() == nullptr)
-        app = std::make_unique<QApplication>(argcApp, argv);
-    return Corre(st, argumento);
+    return Corre(st, cajas, QString::fromLocal8Bit(argv[1]));
 }
 
 int Main(int argc, char** argv)
 {
     BristaneState st;
-    return Main(st, argc, argv);
+    ModuloCajas cajas(argc > 0 ? argv[0] : nullptr);
+    return Main(st, cajas, argc, argv);
 }
 
 } // namespace reporter

@@ -41,6 +41,9 @@ int MAIN(const Pantallas& pantallas)
 {
     // 1. Rows marked deleted are hidden and tables open shared: the defaults of the work areas.
     // 2. Balloon tooltips and the focused entry field's colour are the kit's own habits.
+    const platform::Drives unidades = platform::Drives::FromEnvironment();
+    if (!unidades.MappingErrors().isEmpty())
+        std::fprintf(stderr, "quorvane: QUORVANE_DRIVES: %s\n", qPrintable(unidades.MappingErrors()));
 
     // 3. The resource library.
     kit::ResourceLibrary recursos(kit::ResourceLibrary::BesideProgram(QStringLiteral("quorvane.rcc")));
@@ -59,7 +62,7 @@ int MAIN(const Pantallas& pantallas)
     // 9. The start-up tidy of the back-office dispensation table, then [User] Clean := today.
     TidyHooks tidy;
     tidy.writeClean = [](const QString& hoy) { EscribeIni(QStringLiteral("User"), QStringLiteral("Clean"), hoy); };
-    TidyMxTraza(MxTrazaPath(platform::Drives::FromEnvironment().CurrentRoot()), clean, tidy);
+    TidyMxTraza(MxTrazaPath(unidades.CurrentRoot()), clean, tidy);
 
     // 10. The background, the fonts and the icon.
     app.oFondo = QBrush(kit::Bitmap(QStringLiteral("frascosgris")));

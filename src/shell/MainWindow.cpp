@@ -2,6 +2,7 @@
 
 #include "kit/ButtonBar.h"
 #include "kit/Controls.h"
+#include "kit/Guarded.h"
 #include "kit/EntryField.h"
 #include "kit/MessageBoxes.h"
 #include "kit/ResourceLibrary.h"
@@ -237,6 +238,8 @@ void MainWindow::SHOWPDF(bool& lActive)
     documento_ = new QPdfDocument(this);
     auto* visor = new QPdfView(cliente_);
     visor->setObjectName(QStringLiteral("oActiveX"));
+    // Reading the manual never takes the focus from the login field.
+    visor->setFocusPolicy(Qt::NoFocus);
     visor->setDocument(documento_);
     visor->setPageMode(QPdfView::PageMode::MultiPage);
     visor->setZoomMode(QPdfView::ZoomMode::FitToWidth);
@@ -369,7 +372,7 @@ QMenuBar* BUILDMENU(const Pantallas& pantallas, const std::function<void()>& sal
 
     QAction* fin = barra->addAction(QStringLiteral("SALIR"));
     fin->setObjectName(QStringLiteral("salir"));
-    QObject::connect(fin, &QAction::triggered, barra, [salir] { salir(); });
+    QObject::connect(fin, &QAction::triggered, barra, [salir] { kit::RunHandled(QStringLiteral("menu: SALIR"), salir); });
     return barra;
 }
 

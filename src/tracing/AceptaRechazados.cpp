@@ -95,6 +95,7 @@ bool AceptaRechazados(VentasPantalla& pantalla)
     auto fallaEnvio = [&]() {
         espera.reset();
         objetos.Release();
+        MedidorAlDia(pantalla);
         kit::ShowAlert(QString::fromUtf8(kSinConexion), QString::fromLatin1(kTituloError));
         AvisaFilasSinRegistrar(sinRegistrar);
         return false;
@@ -113,8 +114,7 @@ bool AceptaRechazados(VentasPantalla& pantalla)
     for (; !t.Eof(); t.Skip()) {
         const qint64 recno = t.RecNo();
         app.cMsgError.clear();
-        AvanzaMedidor(pantalla);
-        ProcesaMensajes();
+        PasoDeFila(pantalla);
         if (!t.Logical(mx::kFlag))
             continue;
 

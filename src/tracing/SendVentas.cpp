@@ -126,8 +126,7 @@ bool SendVentas(VentasPantalla& pantalla)
     for (; !t.Eof(); t.Skip()) {
         const qint64 recno = t.RecNo();
         app.cMsgError.clear();
-        AvanzaMedidor(pantalla);
-        ProcesaMensajes();
+        PasoDeFila(pantalla);
         if (!t.Logical(mx::kFlag))
             continue;
 
@@ -138,6 +137,7 @@ bool SendVentas(VentasPantalla& pantalla)
         if (reply.outcome == service::Outcome::SendFailure) {
             espera.reset();
             objetos.Release();
+            MedidorAlDia(pantalla);
             kit::ShowAlert(QString::fromUtf8(kSinConexion), QString::fromLatin1(kTituloError));
             AvisaFilasSinRegistrar(sinRegistrar);
             return false;

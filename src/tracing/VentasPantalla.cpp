@@ -17,8 +17,16 @@ int FilasGrid(const VentasPantalla& pantalla)
     return pantalla.listado->rowCount();
 }
 
+namespace {
+
+constexpr qint64 kMsPorCuadro = 50;
+
+} // namespace
+
 void RangoMedidor(VentasPantalla& pantalla, int maximo)
 {
+    pantalla.posicionMedidor = 0;
+    pantalla.medidorMovido.invalidate();
     if (!pantalla.medidor)
         return;
     // A range of 0 to 0 would turn the bar into a busy indicator: an empty pass keeps a bar at 0.
@@ -26,14 +34,26 @@ void RangoMedidor(VentasPantalla& pantalla, int maximo)
     pantalla.medidor->setValue(0);
 }
 
-void AvanzaMedidor(VentasPantalla& pantalla)
+void PasoDeFila(VentasPantalla& pantalla)
 {
-    if (pantalla.medidor && pantalla.medidor->value() < pantalla.medidor->maximum())
-        pantalla.medidor->setValue(pantalla.medidor->value() + 1);
+    ++pantalla.posicionMedidor;
+    const bool ultimo = pantalla.medidor && pantalla.posicionMedidor >= pantalla.medidor->maximum();
+    if (ultimo || !pantalla.medidorMovido.isValid() || pantalla.medidorMovido.elapsed() >= kMsPorCuadro) {
+        MedidorAlDia(pantalla);
+        ProcesaMensajes();
+    }
+}
+
+void MedidorAlDia(VentasPantalla& pantalla)
+{
+    pantalla.medidorMovido.start();
+    if (pantalla.medidor)
+        pantalla.medidor->setValue(std::min(pantalla.posicionMedidor, pantalla.medidor->maximum()));
 }
 
 void MedidorACero(VentasPantalla& pantalla)
 {
+    pantalla.posicionMedidor = 0;
     if (pantalla.medidor)
         pantalla.medidor->setValue(0);
 }

@@ -2,6 +2,7 @@
 // What the batch send, the acceptance and the cancellation reach of the open sales screen.
 #include "tracing/BloqueoFila.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressBar>
 #include <QString>
@@ -21,13 +22,21 @@ struct VentasPantalla {
     std::function<void()> filaCambiada;       // the grid's row-change rule
     std::chrono::milliseconds plazoBloqueo = kPlazoBloqueo;
     QString carpetaCopias;                    // folder of the request and reply copies (current folder)
+
+    // Where the pass stands on the progress bar, and when the bar was last moved.
+    int posicionMedidor = 0;
+    QElapsedTimer medidorMovido;
 };
 
 // Rows the grid shows (its placeholder not counted); 0 without a grid.
 int FilasGrid(const VentasPantalla& pantalla);
 // Progress bar range and position; nothing without a bar.
 void RangoMedidor(VentasPantalla& pantalla, int maximo);
-void AvanzaMedidor(VentasPantalla& pantalla);
+// One row of a pass: the bar advances by one and the window processes its pending messages. Both are
+// done at most once per frame (a repaint per row would cost more than the row's own work); the last
+// step always shows, and MedidorAlDia shows the exact position at any moment.
+void PasoDeFila(VentasPantalla& pantalla);
+void MedidorAlDia(VentasPantalla& pantalla);
 void MedidorACero(VentasPantalla& pantalla);
 // The window processes its pending messages.
 void ProcesaMensajes();

@@ -105,13 +105,14 @@ TEST_F(SettingsFile, WritingReplacesTheKeyAndKeepsEverythingElse)
 TEST_F(SettingsFile, ReadOnlyFileIsNotWritten)
 {
     const QString ini = Write("[User]\r\ngln=1\r\n");
-    QFile::setPermissions(ini, QFileDevice::ReadOwner);
-    if (QFileInfo(ini).isWritable())
-        GTEST_SKIP() << "running with rights that ignore file permissions";
+    QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
     QString error;
     EXPECT_FALSE(EscribeIni("User", "gln", "2", ini, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(LeeIni("User", "gln", ini), "1");
+    QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_TRUE(EscribeIni("User", "gln", "2", ini));
+    EXPECT_EQ(LeeIni("User", "gln", ini), "2");
 }
 
 TEST_F(SettingsFile, Numbers)

@@ -1,13 +1,16 @@
 // The built bristane run as its own process beside this one, which holds the back-office table.
 // bristane's closing box waits for a user; once the reply copy is written (just before that box)
-// the test has what it checks and ends the process it started.
+// the test has what it checks and ends the process it started. Until its first box the process has
+// loaded no GUI library; its boxes come from the module beside the program.
 #include "support/Entorno.h"
 
 #include "reporter/Textos.h"
 #include "tables/Table.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using fixture::Entorno;
@@ -17,14 +20,33 @@ namespace {
 
 constexpr char kGtin[] = "07795312002103";
 const QString kBristane = QStringLiteral(QV_BINARY_DIR "/src/bristane");
+const QString kModulo = QStringLiteral(QV_BINARY_DIR "/src/libbristane_boxes.so");
+
+// The shared objects mapped by a running process.
+QString Mapas(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(f.readAll());
+}
+
+bool TieneGui(const QString& mapas)
+{
+    for (const char* lib : {"/libQt6Widgets.so", "/libQt6Gui.so", "/libQt6Multimedia.so", "/libbristane_boxes.so"})
+        if (mapas.contains(QLatin1String(lib)))
+            return true;
+    return false;
+}
 
 class Proceso {
 public:
-    Proceso(const Entorno& e, const QString& argumento)
+    Proceso(const Entorno& e, const QString& argumento, const QString& programa = kBristane,
+            const QStringList& variables = {})
     {
-        p_.setEnvironment(e.Variables());
+        p_.setEnvironment(e.Variables() + variables);
         p_.setWorkingDirectory(e.Raiz());
-        p_.setProgram(kBristane);
+        p_.setProgram(programa);
         p_.setArguments({argumento});
         p_.start();
     }
@@ -93,6 +115,9 @@ private slots:
         // Held for a while after the answer: nothing may be written meanwhile.
         QTest::qWait(500);
         QCOMPARE(b.P().state(), QProcess::Running);
+        const QString antes = Mapas(b.P().processId());
+        QVERIFY(antes.contains(QLatin1String("/libQt6Core.so")));
+        QVERIFY2(!TieneGui(antes), "GUI loaded before the first box");
         bool hay = true;
         e.Copia(reporter::kCopiaReply, &hay);
         QVERIFY(!hay);
@@ -111,6 +136,45 @@ private slots:
             QCOMPARE(filas[0].derror, reporter::kDispensadoOk);
         }
         QCOMPARE(b.P().state(), QProcess::Running); // the closing box waits for the user
+        QTRY_VERIFY_WITH_TIMEOUT(TieneGui(Mapas(b.P().processId())), 10000);
+        const QString despues = Mapas(b.P().processId());
+        QVERIFY(despues.contains(kModulo));
+        QVERIFY(despues.contains(QLatin1String("/libQt6Widgets.so")));
+        QCOMPARE(b.P().state(), QProcess::Running);
+        QCOMPARE(b.P().readAllStandardError().indexOf("box module"), -1);
+    }
+
+    void withoutItsModuleTheBoxesGoToStderr()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        // The program alone in its folder; a module in the current folder and on the library path
+        // must not be taken.
+        QTemporaryDir solo;
+        QVERIFY(solo.isValid());
+        const QString programa = solo.path() + "/bristane";
+        QVERIFY(QFile::copy(kBristane, programa));
+        QVERIFY(QFile::copy(kModulo, e.Raiz() + "/libbristane_boxes.so"));
+        Proceso b(e, QString(kGtin) + ";S7;OS;AF;TK;ACTRON;<END>", programa,
+                  {"LD_LIBRARY_PATH=" + e.Raiz()});
+
+        QVERIFY(b.P().waitForFinished(20000));
+        QCOMPARE(b.P().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(b.P().exitCode(), 0);
+        const QString salida = QString::fromUtf8(b.P().readAllStandardError());
+        QVERIFY2(salida.startsWith("bristane: boxes written here, the box module is not available: " + solo.path()
+                                   + "/libbristane_boxes.so"),
+                 qPrintable(salida));
+        QVERIFY2(salida.contains("\n\n[" + reporter::kTituloErrores + "]\nNRO.TRANSACCION: "), qPrintable(salida));
+        QVERIFY(salida.contains("GTIN: " + QString(kGtin) + " NRO.SERIE: S7"));
+        QVERIFY(salida.contains("\nDE LA HERRAMIENTA \"QUORVANE.EXE\" \n"));
+        // The run went on as usual.
+        const auto filas = e.Filas();
+        QCOMPARE(filas.size(), size_t(1));
+        QCOMPARE(filas[0].nroserie, QString("S7"));
+        bool hay = false;
+        e.Copia(reporter::kCopiaReply, &hay);
+        QVERIFY(hay);
     }
 };
 

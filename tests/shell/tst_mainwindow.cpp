@@ -236,6 +236,15 @@ void MainWindowTest::helpButtonTogglesTheManual()
         QVERIFY(visor && visor->isVisible());
         QCOMPARE(visor->document()->status(), QPdfDocument::Status::Ready);
         QCOMPARE(visor->document()->pageCount(), 2);
+        if (vuelta == 0) {
+            // The manual has text on its first page.
+            const QImage pagina = visor->document()->render(0, QSize(298, 421));
+            int oscuros = 0;
+            for (int y = 0; y < pagina.height(); ++y)
+                for (int x = 0; x < pagina.width(); ++x)
+                    oscuros += qGray(pagina.pixel(x, y)) < 128;
+            QVERIFY2(oscuros > 200, qPrintable(QString::number(oscuros)));
+        }
         QCOMPARE(visor->pageNavigator()->currentPage(), 0);
         QCOMPARE(visor->geometry().right(), ventana_->centralWidget()->width() - 1);
         QCOMPARE(visor->height(), ventana_->centralWidget()->height());
@@ -256,8 +265,12 @@ void MainWindowTest::doubleClickClosesOnlyAShownManual()
     QVERIFY(ventana_->isVisible());
     QTest::mouseClick(ventana_->Boton(8), Qt::LeftButton);
     QVERIFY(ventana_->ManualVisible());
+    ventana_->CampoClave()->setFocus();
+    QTest::mouseClick(ventana_->VisorManual()->viewport(), Qt::LeftButton, {}, QPoint(100, 100));
+    QVERIFY(ventana_->CampoClave()->hasFocus());
     QTest::mouseDClick(ventana_->VisorManual()->viewport(), Qt::LeftButton, {}, QPoint(100, 100));
     QVERIFY(!ventana_->ManualVisible());
+    QCOMPARE(App().nIntentos, 0);
     QTest::mouseClick(ventana_->Boton(8), Qt::LeftButton);
     QTest::mouseDClick(ventana_->centralWidget(), Qt::LeftButton, {}, QPoint(20, 560));
     QVERIFY(!ventana_->ManualVisible());
@@ -413,6 +426,10 @@ void MainWindowTest::screenshot()
     ventana_->CampoClave()->setFocus();
     QTest::keyClicks(ventana_->CampoClave(), QStringLiteral("abc"));
     QVERIFY(ventana_->grab().save(destino));
+    Teclea(QStringLiteral("Clave1"));
+    QTest::mouseClick(ventana_->Boton(8), Qt::LeftButton);
+    QTest::qWait(1500); // pages are rendered in the background
+    QVERIFY(ventana_->grab().save(QString(destino).replace(QStringLiteral(".png"), QStringLiteral("-manual.png"))));
 }
 
 int main(int argc, char* argv[])

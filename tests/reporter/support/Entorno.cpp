@@ -1,6 +1,7 @@
 #include "Entorno.h"
 
 #include "reporter/Bristane.h"
+#include "reporter/cajas/CajasKit.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,7 +107,8 @@ int CorreBristane(const char* argumento, int esperaTablaMs)
     char programa[] = "bristane";
     std::string copia = argumento ? argumento : "";
     char* argv[] = {programa, copia.data(), nullptr};
-    return reporter::Main(st, argumento ? 2 : 1, argv);
+    reporter::CajasKit cajas; // the kit's desk in force answers them
+    return reporter::Main(st, cajas, argumento ? 2 : 1, argv);
 }
 
 } // namespace fixture

@@ -362,6 +362,8 @@ void PantallaVentas::Cancela()
     CancelaTrans(nrotran, gtin, serie, 1, &pantalla_);
 }
 
+// The sales list report over the open table runs first once the report engine is in place; then the
+// table and the grid go back to their first row.
 void PantallaVentas::Imprime()
 {
     tabla_->GoTop();

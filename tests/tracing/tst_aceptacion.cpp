@@ -222,6 +222,34 @@ private slots:
         QVERIFY(e.Copia("AceptaVentasRechazadas_Res.xml").isNull());
     }
 
+    void anAcceptedRowHeldByAnotherProgramKeepsItsOutcomeInTheMessage()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        e.Agrega({Rechazada("A1", "555", true)});
+        Recepcion(e, "A1");
+        auto otro = e.OtroPrograma();
+        otro->GoTo(1);
+        QVERIFY(otro->Lock());
+        tracing::OpcionesVentas opciones;
+        opciones.plazoBloqueo = std::chrono::milliseconds(200);
+        e.desk.QueueDialog("ventas", [&](kit::Dialog& d) {
+            d.Button(4017)->click();
+            d.Button(4017)->click();
+        });
+        QVERIFY(tracing::TrazaVentas(opciones));
+        otro.reset();
+
+        QCOMPARE(e.Lee(1).derror, kSinRecepcion); // not recorded
+        QCOMPARE(shell::App().aMensajes.at(0), QStringLiteral("Producto Aceptado OK"));
+        const QList<kit::Box> aviso = BoxesTitled(e, " REGISTROS BLOQUEADOS");
+        QCOMPARE(aviso.size(), 1);
+        QVERIFY(aviso.at(0).text.contains("REGISTRO 1  GTIN 07795312002103  SERIE A1: Producto Aceptado OK"));
+        const QList<kit::Box> resumen = BoxesTitled(e, " INFORMACION");
+        QCOMPARE(resumen.size(), 1);
+        QVERIFY(resumen.at(0).text.contains("TRANSACCIONES OK = 1\r\n"));
+    }
+
     void nothingToAccept()
     {
         Entorno e;

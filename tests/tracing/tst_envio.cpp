@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTest>
 #include <QTimer>
 
@@ -30,13 +31,16 @@ Venta Marcada(const QString& serie)
     return v;
 }
 
-// Presses the send button; returns the message box text after the batch.
-QString Envia(Entorno& e, const tracing::OpcionesVentas& opciones = {})
+// Presses the send button; returns the message box text after the batch (and the progress bar's
+// position in `medidor`).
+QString Envia(Entorno& e, const tracing::OpcionesVentas& opciones = {}, int* medidor = nullptr)
 {
     QString mensaje;
     e.desk.QueueDialog("ventas", [&](kit::Dialog& d) {
         d.Button(4012)->click();
         mensaje = d.ControlAs<QPlainTextEdit>(4009)->toPlainText();
+        if (medidor)
+            *medidor = d.Meter(4013)->value();
     });
     if (!tracing::TrazaVentas(opciones))
         qWarning("the screen did not open");
@@ -160,7 +164,9 @@ private slots:
         f.kind = tracesim::FaultKind(falla);
         e.sim.ScriptFault("sendMedicamentos", 3, f);
 
-        Envia(e);
+        int medidor = -1;
+        Envia(e, {}, &medidor);
+        QCOMPARE(medidor, 3); // the bar stays where the batch ended
 
         for (uint32_t r = 1; r <= 2; ++r) {
             const Fila f = e.Lee(r);
@@ -216,7 +222,9 @@ private slots:
         f.text2 = texto2.toStdString();
         e.sim.ScriptFault("sendMedicamentos", 1, f);
 
-        const QString caja = Envia(e);
+        int medidor = -1;
+        const QString caja = Envia(e, {}, &medidor);
+        QCOMPARE(medidor, 0);
 
         const Fila r1 = e.Lee(1);
         QVERIFY(!r1.borrada && !r1.flag && !r1.procesada && r1.error);

@@ -275,6 +275,20 @@ private slots:
         QCOMPARE(shell::App().aMensajes, QStringList({QString(), QString(), QString()}));
     }
 
+    void aRowWithoutDateSendsZeros()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        Venta sinFecha = Marcada("F1");
+        sinFecha.fecha = QDate();
+        e.Agrega({sinFecha});
+        Envia(e);
+        const auto pedidos = e.sim.Requests("sendMedicamentos");
+        QCOMPARE(pedidos.size(), size_t(1));
+        QCOMPARE(pedidos.at(0).args.at("arg0/f_evento"), std::string("00/00/0"));
+        QVERIFY(e.Lee(1).error); // the service refuses it
+    }
+
     void buttonsAreNotActedOnWhileTheBatchRuns()
     {
         Entorno e;

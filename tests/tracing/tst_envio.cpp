@@ -361,6 +361,7 @@ private slots:
         QCOMPARE(aviso.size(), 1);
         QVERIFY(aviso.at(0).text.contains("REGISTRO 1  GTIN 07795312002103  SERIE K1: PRODUCTO DISPENSADO OK!"));
         QVERIFY(!aviso.at(0).text.contains("K2"));
+        QVERIFY(aviso.at(0).text.endsWith("EL RESULTADO DE CADA UNO QUEDA EN EL CUADRO INFERIOR."));
         const QList<kit::Box> resumen = BoxesTitled(e, " INFORMACION");
         QCOMPARE(resumen.size(), 1);
         QVERIFY(resumen.at(0).text.startsWith("SE PROCESARON 2 TRANSACCIONES"));

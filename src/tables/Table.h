@@ -21,6 +21,8 @@
 // - Read(n) gives any physical row by number without moving the current row: one read of one
 //   record, no scan. It is what a list over a big table uses.
 // - Every failure throws TableError naming the file, with the system's error text.
+// - Not handled: compound index files (.cdx) are neither read nor updated; dBASE memo files (.dbt)
+//   are refused. A Table and the Records it gives are used from one thread.
 #include "tables/FileIo.h"
 #include "tables/TableError.h"
 

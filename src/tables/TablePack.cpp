@@ -146,6 +146,7 @@ void Table::Pack(const std::function<void(Table&)>& visit)
                 used += rl;
             }
             write(kept.data(), used, at);
+            m.io->StartWriteback(out, at, off_t(used)); // overlaps the disk writes with the copy
             at += off_t(used);
             keptCount += uint32_t(used / rl);
         }

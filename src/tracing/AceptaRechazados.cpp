@@ -96,6 +96,7 @@ bool AceptaRechazados(VentasPantalla& pantalla)
         espera.reset();
         objetos.Release();
         MedidorAlDia(pantalla);
+        RelePantalla(pantalla);
         kit::ShowAlert(QString::fromUtf8(kSinConexion), QString::fromLatin1(kTituloError));
         AvisaFilasSinRegistrar(sinRegistrar);
         return false;

@@ -85,6 +85,33 @@ INSTANTIATE_TEST_SUITE_P(Formats, FieldsByFormat,
                                            FormatCase{"vfp", Format::VisualFoxPro, 0x30}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(VfpFields, BinaryTypesRoundTrip)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/vfp";
+    Table::Create(path, {{"CNT", 'I', 4, 0}, {"DBL", 'B', 8, 2}, {"PRICE", 'Y', 8, 4}, {"STAMP", 'T', 8, 0}},
+                  Format::VisualFoxPro);
+    const QDateTime stamp(QDate(2026, 12, 14), QTime(17, 5, 9, 250));
+    {
+        auto t = Table::Open(path, OpenMode::Exclusive);
+        ASSERT_TRUE(t->Append());
+        t->Put("CNT", -123456);
+        t->Put("DBL", 3.5e10);
+        t->Put("PRICE", 1234.5678);
+        t->Put("STAMP", stamp);
+        ASSERT_TRUE(t->Append()); // left blank
+    }
+    auto t = Table::Open(path, OpenMode::Shared);
+    EXPECT_EQ(t->Get("CNT").toInt(), -123456);
+    EXPECT_DOUBLE_EQ(t->Number("DBL"), 3.5e10);
+    EXPECT_DOUBLE_EQ(t->Number("PRICE"), 1234.5678);
+    EXPECT_EQ(t->Get("STAMP").toDateTime(), stamp);
+    t->Skip();
+    EXPECT_EQ(t->Get("CNT").toInt(), 0);
+    EXPECT_FALSE(t->Get("STAMP").toDateTime().isValid());
+    EXPECT_THROW(t->Put("CNT", 1), tables::TableError); // shared and not locked
+}
+
 class Fields : public ::testing::Test {
 protected:
     QTemporaryDir dir;

@@ -33,7 +33,8 @@ Venta Marcada(const QString& serie)
 
 // Presses the send button; returns the message box text after the batch (and the progress bar's
 // position in `medidor`).
-QString Envia(Entorno& e, const tracing::OpcionesVentas& opciones = {}, int* medidor = nullptr)
+QString Envia(Entorno& e, const tracing::OpcionesVentas& opciones = {}, int* medidor = nullptr,
+              QString* derrorPrimeraFila = nullptr)
 {
     QString mensaje;
     e.desk.QueueDialog("ventas", [&](kit::Dialog& d) {
@@ -41,6 +42,8 @@ QString Envia(Entorno& e, const tracing::OpcionesVentas& opciones = {}, int* med
         mensaje = d.ControlAs<QPlainTextEdit>(4009)->toPlainText();
         if (medidor)
             *medidor = d.Meter(4013)->value();
+        if (derrorPrimeraFila)
+            *derrorPrimeraFila = qobject_cast<kit::ListControl*>(d.Control(4002))->cellText(0, 10).trimmed();
     });
     if (!tracing::TrazaVentas(opciones))
         qWarning("the screen did not open");
@@ -165,8 +168,10 @@ private slots:
         e.sim.ScriptFault("sendMedicamentos", 3, f);
 
         int medidor = -1;
-        Envia(e, {}, &medidor);
+        QString derror;
+        Envia(e, {}, &medidor, &derror);
         QCOMPARE(medidor, 3); // the bar stays where the batch ended
+        QCOMPARE(derror, QStringLiteral("Producto dispensado OK")); // the grid shows what was written
 
         for (uint32_t r = 1; r <= 2; ++r) {
             const Fila f = e.Lee(r);

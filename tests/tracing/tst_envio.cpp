@@ -275,6 +275,20 @@ private slots:
         QCOMPARE(shell::App().aMensajes, QStringList({QString(), QString(), QString()}));
     }
 
+    void aRowWithoutDateSendsZeros()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        Venta sinFecha = Marcada("F1");
+        sinFecha.fecha = QDate();
+        e.Agrega({sinFecha});
+        Envia(e);
+        const auto pedidos = e.sim.Requests("sendMedicamentos");
+        QCOMPARE(pedidos.size(), size_t(1));
+        QCOMPARE(pedidos.at(0).args.at("arg0/f_evento"), std::string("00/00/0"));
+        QVERIFY(e.Lee(1).error); // the service refuses it
+    }
+
     void buttonsAreNotActedOnWhileTheBatchRuns()
     {
         Entorno e;
@@ -347,6 +361,7 @@ private slots:
         QCOMPARE(aviso.size(), 1);
         QVERIFY(aviso.at(0).text.contains("REGISTRO 1  GTIN 07795312002103  SERIE K1: PRODUCTO DISPENSADO OK!"));
         QVERIFY(!aviso.at(0).text.contains("K2"));
+        QVERIFY(aviso.at(0).text.endsWith("EL RESULTADO DE CADA UNO QUEDA EN EL CUADRO INFERIOR."));
         const QList<kit::Box> resumen = BoxesTitled(e, " INFORMACION");
         QCOMPARE(resumen.size(), 1);
         QVERIFY(resumen.at(0).text.startsWith("SE PROCESARON 2 TRANSACCIONES"));

@@ -28,10 +28,7 @@ protected:
 TEST_P(FieldsByFormat, EveryTypeRoundTrips)
 {
     const auto fc = GetParam();
-    auto fields = testkit::AllTypes();
-    if (fc.format == Format::DBase3)
-        fields.erase(fields.begin() + 5); // no memo in plain dBASE III
-    Table::Create(Path(), fields, fc.format);
+    Table::Create(Path(), testkit::AllTypes(), fc.format);
     const QString longNote = QString("Línea uno\r\n").repeated(40);
     {
         auto t = Table::Open(Path(), OpenMode::Shared);
@@ -42,8 +39,7 @@ TEST_P(FieldsByFormat, EveryTypeRoundTrips)
         t->Put("WHEN", QDate(2026, 12, 14));
         t->Put("OK", true);
         t->Put("QTY", 42);
-        if (t->FieldIndex("NOTE") >= 0)
-            t->Put("NOTE", longNote);
+        t->Put("NOTE", longNote);
         ASSERT_TRUE(t->Append());
         t->Put("NAME", "second");
         t->UnlockAll();
@@ -63,24 +59,20 @@ TEST_P(FieldsByFormat, EveryTypeRoundTrips)
     EXPECT_EQ(t->Date("WHEN"), QDate(2026, 12, 14));
     EXPECT_TRUE(t->Logical("OK"));
     EXPECT_EQ(t->Get("QTY").toInt(), 42);
-    if (t->FieldIndex("NOTE") >= 0) {
-        EXPECT_EQ(t->Text("NOTE"), longNote);
-    }
+    EXPECT_EQ(t->Text("NOTE"), longNote);
     t->Skip();
     EXPECT_EQ(t->Text("NAME").trimmed(), QString("second"));
     EXPECT_DOUBLE_EQ(t->Number("AMOUNT"), 0.0);
     EXPECT_TRUE(t->Date("WHEN").isNull());
     EXPECT_FALSE(t->Logical("OK"));
-    if (t->FieldIndex("NOTE") >= 0) {
-        EXPECT_TRUE(t->Text("NOTE").isEmpty());
-    }
+    EXPECT_TRUE(t->Text("NOTE").isEmpty());
     t->Skip();
     EXPECT_TRUE(t->Eof());
     EXPECT_EQ(t->RecNo(), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FieldsByFormat,
-                         ::testing::Values(FormatCase{"dbase3", Format::DBase3, 0x03},
+                         ::testing::Values(FormatCase{"dbase3", Format::DBase3, 0x83},
                                            FormatCase{"foxpro2", Format::FoxPro2, 0xF5},
                                            FormatCase{"vfp", Format::VisualFoxPro, 0x30}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -63,6 +63,12 @@ void ProcesaMensajes()
     kit::ProcessPendingMessages();
 }
 
+void RelePantalla(VentasPantalla& pantalla)
+{
+    if (pantalla.listado)
+        pantalla.listado->refresh();
+}
+
 void GridAlPrincipio(VentasPantalla& pantalla)
 {
     if (!pantalla.listado)

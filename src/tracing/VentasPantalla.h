@@ -40,6 +40,8 @@ void MedidorAlDia(VentasPantalla& pantalla);
 void MedidorACero(VentasPantalla& pantalla);
 // The window processes its pending messages.
 void ProcesaMensajes();
+// Grid re-read where it stands (the rows a pass wrote show their new values).
+void RelePantalla(VentasPantalla& pantalla);
 // Grid re-read, to its first row (its row-change rule applied), redrawn and focused.
 void GridAlPrincipio(VentasPantalla& pantalla);
 

@@ -162,6 +162,25 @@ private slots:
         QCOMPARE(e.Lee(1).derror, QStringLiteral("Producto dispensado OK"));
     }
 
+    void theFirstListedTransactionIsConfirmed()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        e.Agrega({Rechazada("A1", "555", true)});
+        const std::string primera = Recepcion(e, "A1");
+        const std::string segunda = Recepcion(e, "A1");
+        QVERIFY(primera != segunda);
+        e.desk.QueueDialog("ventas", [&](kit::Dialog& d) {
+            d.Button(4017)->click();
+            d.Button(4017)->click();
+        });
+        QVERIFY(tracing::TrazaVentas());
+        const auto confirmaciones = e.sim.Requests("sendConfirmaTransacc");
+        QCOMPARE(confirmaciones.size(), size_t(1));
+        QCOMPARE(confirmaciones.at(0).args.at("arg2/p_ids_transac"), primera);
+        QCOMPARE(e.Lee(1).derror, QStringLiteral("Producto Aceptado OK"));
+    }
+
     void refusedQueryAndRefusedConfirmation()
     {
         Entorno e;

@@ -19,7 +19,7 @@ int FilasGrid(const VentasPantalla& pantalla)
 
 namespace {
 
-constexpr qint64 kMsPorCuadro = 50;
+constexpr qint64 kMsPorCuadro = 100;
 
 } // namespace
 

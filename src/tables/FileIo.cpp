@@ -44,6 +44,11 @@ int FileIo::Fsync(int fd)
     return ::fsync(fd);
 }
 
+int FileIo::StartWriteback(int fd, off_t offset, off_t length)
+{
+    return ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+}
+
 int FileIo::Ftruncate(int fd, off_t size)
 {
     return ::ftruncate(fd, size);

@@ -10,7 +10,8 @@
 #include <vector>
 
 // A pack writes the packed table beside the old one and renames it over, so that a process killed at
-// any moment leaves a table that opens whole. With a memo file, two files change together:
+// any moment leaves a table that opens whole. With a memo file (T.fpt here, T.dbt alike), two files
+// change together:
 //   1. T.dbf.pack and T.fpt.pack are written and synced   killed here: the old pair is whole
 //   2. rename T.dbf.pack -> T.dbf.ready (commit point)     from here on the new pair is the table
 //   3. rename T.fpt.pack -> T.fpt
@@ -62,8 +63,10 @@ void RecoverPack(FileIo& io, const QString& tablePath)
     if (fd < 0)
         return;
     if (io.SetLock(fd, F_WRLCK, locks::kShareByte, 1, false) == 0 && Exists(ready)) {
-        const QString memo = MemoPathFor(tablePath);
-        if (!memo.isEmpty()) {
+        for (MemoKind kind : {MemoKind::Fpt, MemoKind::Dbt}) {
+            const QString memo = MemoPathFor(tablePath, kind);
+            if (memo.isEmpty())
+                continue;
             const std::string memo8 = QFile::encodeName(memo).toStdString();
             if (Exists(memo8 + kPackSuffix))
                 io.Rename(memo8 + kPackSuffix, memo8);
@@ -82,7 +85,8 @@ void Table::Pack(const std::function<void(Table&)>& visit)
     Impl& m = *d;
     const std::string temp = m.path8 + kPackSuffix;
     const bool withMemo = m.memo && MemoCompactable(*m.shape);
-    const QString memoPath = withMemo ? MemoPathFor(m.path) : QString();
+    const MemoKind memoKind = MemoKindOf(*m.shape);
+    const QString memoPath = withMemo ? MemoPathFor(m.path, memoKind) : QString();
     const std::string memo8 = QFile::encodeName(memoPath).toStdString();
     const std::string memoTemp = memo8 + kPackSuffix;
 
@@ -104,8 +108,8 @@ void Table::Pack(const std::function<void(Table&)>& visit)
             m.FailErrno("cannot lock the packed copy", errno);
         if (withMemo) {
             m.io->Unlink(memoTemp);
-            MemoFile::Create(*m.io, QFile::decodeName(memoTemp.c_str()));
-            newMemo = std::make_unique<MemoFile>(m.io, QFile::decodeName(memoTemp.c_str()), false);
+            MemoFile::Create(*m.io, QFile::decodeName(memoTemp.c_str()), memoKind);
+            newMemo = std::make_unique<MemoFile>(m.io, QFile::decodeName(memoTemp.c_str()), false, memoKind);
         }
         const uint32_t hl = m.shape->headerLength;
         const uint32_t rl = m.shape->recordLength;
@@ -146,6 +150,7 @@ void Table::Pack(const std::function<void(Table&)>& visit)
                 used += rl;
             }
             write(kept.data(), used, at);
+            m.io->StartWriteback(out, at, off_t(used)); // overlaps the disk writes with the copy
             at += off_t(used);
             keptCount += uint32_t(used / rl);
         }
@@ -182,7 +187,7 @@ void Table::Pack(const std::function<void(Table&)>& visit)
         m.cacheRows = 0;
         m.dirty = false;
         if (withMemo)
-            m.memo = std::make_unique<MemoFile>(m.io, memoPath, false);
+            m.memo = std::make_unique<MemoFile>(m.io, memoPath, false, memoKind);
     } catch (...) {
         newMemo.reset();
         m.io->Close(out);

@@ -57,7 +57,7 @@ private slots:
         kit::DeskScope scope(desk);
         QString titulo;
         QStringList cabeceras, glns;
-        bool editable = false, rapida = false, horizontal = true;
+        bool editable = false, rapida = false, horizontal = true, aspecto = false;
         desk.QueueDialog("BASES", [&](kit::Dialog& d) {
             titulo = d.Label(4002)->text();
             kit::ListControl* g = Grilla(d);
@@ -67,6 +67,9 @@ private slots:
             editable = g->model()->column(2).editable && g->model()->column(2).picture == "@!";
             rapida = g->fastEdit();
             horizontal = g->hScroll();
+            aspecto = g->marquee() == kit::ListMarquee::SolidCell && !g->colDividerComplete() && !g->look2007()
+                && g->recordSelector() && g->headerHeight() == 40
+                && g->rowColours(0).back == Qt::white && g->rowColours(1).back == QColor(245, 247, 248);
             glns = Columna(g, 0);
             d.Button(4015)->click();
         });
@@ -76,6 +79,7 @@ private slots:
         QVERIFY(editable);
         QVERIFY(rapida);
         QVERIFY(!horizontal);
+        QVERIFY(aspecto);
         QCOMPARE(glns, QStringList({"7791000000014", "7790000000017", "7792000000011", "7799999999999"}));
         QCOMPARE(desk.Clicks(), 1);
     }

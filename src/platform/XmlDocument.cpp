@@ -45,8 +45,11 @@ bool XmlDocument::LoadXml(std::string_view text)
         parseError_ = "out of memory";
         return false;
     }
-    xmlDocPtr doc = xmlCtxtReadMemory(context, text.data(), int(text.size()), nullptr, "UTF-8",
-                                      XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    // The text is UTF-8 whatever its declaration says. Ignoring the declared encoding reads it
+    // as UTF-8 without routing the input through a converter, as naming "UTF-8" here would.
+    xmlDocPtr doc = xmlCtxtReadMemory(context, text.data(), int(text.size()), nullptr, nullptr,
+                                      XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING
+                                          | XML_PARSE_IGNORE_ENC);
     const bool sound = doc && context->wellFormed && context->nsWellFormed;
     if (!sound) {
         const xmlError* error = xmlCtxtGetLastError(context);

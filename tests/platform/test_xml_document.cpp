@@ -32,6 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadCase{"raw less-than in text", "<a>1<2</a>", false},
                     LoadCase{"empty namespace for a prefix", "<p:a xmlns:p=\"\"/>", false},
                     LoadCase{"undeclared prefix", "<p:a/>", false},
+                    LoadCase{"malformed UTF-8", "<a>\xF1</a>", false},
+                    LoadCase{"cut UTF-8 sequence", "<a>\xC3</a>", false},
                     LoadCase{"external entity is not fetched", "<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><a>&e;</a>",
                              true}),
     [](const testing::TestParamInfo<LoadCase>& info) { return "case" + std::to_string(info.index); });
@@ -77,4 +79,13 @@ TEST(XmlDocument, IsMadeByItsProgId)
     auto doc = platform::ObjectFactory::CreateAs<XmlDocument>("MSXML2.DOMDocument", error);
     ASSERT_NE(doc, nullptr);
     EXPECT_TRUE(doc->LoadXml("<a/>"));
+}
+
+TEST(XmlDocument, ReadsTheTextAsUtf8WhateverItsDeclarationSays)
+{
+    XmlDocument doc;
+    ASSERT_TRUE(doc.LoadXml("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>Peña</a>"));
+    EXPECT_EQ(doc.Xml(), "<a>Peña</a>\n");
+    ASSERT_TRUE(doc.LoadXml("\xEF\xBB\xBF<a>Peña</a>")); // a byte-order mark is skipped
+    EXPECT_EQ(doc.Xml(), "<a>Peña</a>\n");
 }

@@ -85,6 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
         SortCase{"fault", ENV "<S:Body><S:Fault><faultcode>S:Server</faultcode><faultstring>Caido &amp; mal</faultstring>"
                               "</S:Fault></S:Body></S:Envelope>",
                  Outcome::ErrorReply, "Caido & mal"},
+        SortCase{"fault whose declaration names Latin-1, text already decoded to UTF-8",
+                 "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" ENV "<S:Body><S:Fault><faultcode>S:Server</faultcode>"
+                 "<faultstring>Contraseña inválida</faultstring></S:Fault></S:Body></S:Envelope>",
+                 Outcome::ErrorReply, "Contraseña inválida"},
         SortCase{"fault without faultstring", ENV "<S:Body><S:Fault><faultcode>S:Server</faultcode></S:Fault></S:Body></S:Envelope>",
                  Outcome::ErrorReply, ""},
         SortCase{"d_error", ENV "<S:Body><r><_d_error> No ha informado</_d_error></r></S:Body></S:Envelope>",

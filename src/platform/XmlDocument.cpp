@@ -1,4 +1,5 @@
 #include "platform/XmlDocument.h"
+#include "platform/XmlInput.h"
 
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
@@ -36,7 +37,7 @@ bool XmlDocument::LoadXml(std::string_view text)
         doc_ = nullptr;
     }
     parseError_.clear();
-    if (text.empty() || text.size() > size_t(INT_MAX)) {
+    if (text.empty() || text.size() > size_t(INT_MAX) - kXmlInputPadding) {
         parseError_ = text.empty() ? "empty text" : "text too long";
         return false;
     }
@@ -47,7 +48,8 @@ bool XmlDocument::LoadXml(std::string_view text)
     }
     // The text is UTF-8 whatever its declaration says. Ignoring the declared encoding reads it
     // as UTF-8 without routing the input through a converter, as naming "UTF-8" here would.
-    xmlDocPtr doc = xmlCtxtReadMemory(context, text.data(), int(text.size()), nullptr, nullptr,
+    const std::string_view input = PaddedXmlInput(input_, text);
+    xmlDocPtr doc = xmlCtxtReadMemory(context, input.data(), int(input.size()), nullptr, nullptr,
                                       XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING
                                           | XML_PARSE_IGNORE_ENC);
     const bool sound = doc && context->wellFormed && context->nsWellFormed;

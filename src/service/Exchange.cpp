@@ -4,6 +4,8 @@
 #include "service/RequestText.h"
 #include "service/XmlGet.h"
 
+#include "platform/XmlInput.h"
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -76,12 +78,13 @@ Reply ReplySorter::Sort(std::string text)
 {
     if (IsBlank(text))
         return Failure("respuesta vacía", std::move(text));
-    if (text.size() > size_t(INT_MAX))
+    if (text.size() > size_t(INT_MAX) - platform::kXmlInputPadding)
         return Failure("respuesta demasiado grande", std::move(text));
     if (!context_)
         return Failure("sin memoria para leer la respuesta", std::move(text));
+    const std::string_view input = platform::PaddedXmlInput(input_, text);
     std::unique_ptr<xmlDoc, DocFree> doc(
-        xmlCtxtReadMemory(static_cast<xmlParserCtxtPtr>(context_), text.data(), int(text.size()), nullptr, nullptr,
+        xmlCtxtReadMemory(static_cast<xmlParserCtxtPtr>(context_), input.data(), int(input.size()), nullptr, nullptr,
                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC));
     if (!doc)
         return Failure("la respuesta no es XML", std::move(text));

@@ -36,6 +36,7 @@ public:
 
 private:
     void* context_ = nullptr; // xmlParserCtxtPtr
+    std::string input_;       // the reply as handed to the parser
 };
 
 // Where the copies of one exchange go. Empty names write no copy.

@@ -77,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         SortCase{"html page", "<html><body><h1>Bad Gateway</h1></body></html>", Outcome::SendFailure, ""},
         SortCase{"not xml", "Service Unavailable", Outcome::SendFailure, ""},
         SortCase{"truncated envelope", ENV "<S:Body><r>", Outcome::SendFailure, ""},
+        SortCase{"envelope cut in its closing tag", ENV "<S:Body/></S:Envelope", Outcome::SendFailure, ""},
         SortCase{"envelope without body", ENV "<S:Header/></S:Envelope>", Outcome::SendFailure, ""},
         SortCase{"soap 1.2 envelope",
                  "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body/></e:Envelope>",

@@ -83,9 +83,13 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   RUNNER=(xvfb-run -a -s "-screen 0 1024x768x24")
 fi
 if [ -n "${DEMO_SECONDS:-}" ]; then
-  RUNNER+=(timeout --preserve-status "$DEMO_SECONDS")
+  RUNNER+=(timeout "$DEMO_SECONDS")
 fi
 status=0
 (cd "$WORK" && "${RUNNER[@]}" "$BUILD/src/quorvane") || status=$?
+if [ -n "${DEMO_SECONDS:-}" ] && [ "$status" -eq 124 ]; then
+  echo "demo: quorvane ran for $DEMO_SECONDS seconds and was ended"
+  exit 0
+fi
 echo "demo: quorvane ended with status $status"
 exit "$status"

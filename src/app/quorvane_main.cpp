@@ -1,11 +1,8 @@
 #include "kit/Guarded.h"
-#include "shell/IngresoDeDatos.h"
 #include "shell/Main.h"
-#include "shell/ModificaDbf.h"
 #include "shell/Pantallas.h"
+#include "shell/PantallasReferencias.h"
 #include "tracing/TrazaVentas.h"
-
-#include <QAbstractButton>
 
 int main(int argc, char* argv[])
 {
@@ -14,9 +11,7 @@ int main(int argc, char* argv[])
     // What the bar buttons and menu items open: each screen's owner sets its entry here.
     shell::Pantallas pantallas;
     pantallas.ventas = [] { tracing::TrazaVentas(); };
-    pantallas.datos = [](QWidget* boton) { shell::IngresoDeDatos(qobject_cast<QAbstractButton*>(boton)); };
-    pantallas.baseGlns = [] { shell::ModificaDbf(shell::kBaseGlns); };
-    pantallas.baseEventos = [] { shell::ModificaDbf(shell::kBaseEventos); };
+    shell::PonPantallasDeReferencias(pantallas);
 
     return shell::MAIN(pantallas);
 }

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QWidget>
@@ -26,8 +28,14 @@ QColor ColorFromRgbNumber(unsigned number)
 QFont MakeFont(const QString& face, int height, bool bold)
 {
     QFont font(face);
-    font.setPixelSize(height);
     font.setBold(bold);
+    int pixels = std::max(1, height);
+    font.setPixelSize(pixels);
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return font;
+    // The cell (ascent and descent) must fit the height; Qt's pixel size is the em, which is smaller.
+    while (pixels > 1 && QFontMetrics(font).height() > height)
+        font.setPixelSize(--pixels);
     return font;
 }
 

@@ -24,7 +24,8 @@ inline const QColor kHeaderBlue{3, 144, 203};
 // A Windows-style RGB number (red in the low byte: 13340675 = RGB(3,144,203)) as a colour.
 QColor ColorFromRgbNumber(unsigned number);
 
-// A font by face and Windows height (positive: the character cell in pixels).
+// A font by face and Windows height (positive: the character cell in pixels): the largest pixel size
+// whose ascent and descent together fit in `height`.
 QFont MakeFont(const QString& face, int height, bool bold = false);
 
 // Text and background colours of any control; an invalid background leaves it as it is.

@@ -35,11 +35,6 @@ bool ListArrayModel::setData(const QModelIndex& index, const QVariant& value, in
     return true;
 }
 
-int ListArrayModel::editWidth(int row, int column) const
-{
-    return ListModel::editWidth(row, column);
-}
-
 ListArrayModel::Row ListArrayModel::row(int row) const
 {
     return row >= 0 && row < rows_.size() ? rows_.at(row) : Row();

@@ -17,7 +17,6 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-    int editWidth(int row, int column) const override;
 
     const QList<Row>& rows() const { return rows_; }
     Row row(int row) const;                        // empty when out of range

@@ -594,11 +594,6 @@ bool ListControl::isBusy() const
     return IsBusy(this) || (busyProbe_ && busyProbe_());
 }
 
-bool ListControl::viewportEvent(QEvent* event)
-{
-    return QAbstractScrollArea::viewportEvent(event);
-}
-
 void ListControl::keyPressEvent(QKeyEvent* event)
 {
     if (isBusy()) {
@@ -680,7 +675,6 @@ void ListControl::keyPressEvent(QKeyEvent* event)
 
 void ListControl::mousePressEvent(QMouseEvent* event)
 {
-    pressToggled_ = false;
     if (isBusy()) {
         event->accept();
         return;
@@ -692,7 +686,7 @@ void ListControl::mousePressEvent(QMouseEvent* event)
         return;
     setCurrent(row, column);
     if (model_->column(column).kind == ListCellKind::Check && model_->column(column).toggleOnClick)
-        pressToggled_ = toggleCheck(row, column);
+        toggleCheck(row, column);
 }
 
 void ListControl::mouseReleaseEvent(QMouseEvent* event)
@@ -716,11 +710,6 @@ void ListControl::mouseDoubleClickEvent(QMouseEvent* event)
         openEditor();
     else if (doubleClick_)
         doubleClick_(row, column);
-}
-
-void ListControl::wheelEvent(QWheelEvent* event)
-{
-    QAbstractScrollArea::wheelEvent(event);
 }
 
 void ListControl::focusInEvent(QFocusEvent* event)

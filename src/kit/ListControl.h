@@ -170,12 +170,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool viewportEvent(QEvent* event) override;
 
 private:
     friend class ListHeaderView;
@@ -230,7 +228,6 @@ private:
     bool footer_ = false;
     bool european_ = false;
     bool placeholder_ = true;
-    bool pressToggled_ = false;
     CommitHook commitHook_;
     std::function<void(int, int)> doubleClick_;
     std::function<bool()> busyProbe_;

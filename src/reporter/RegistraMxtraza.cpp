@@ -53,7 +53,9 @@ void AgregaFila(tables::Table& t, const BristaneState& st)
     t.Put(mx::kNroTran, st.cNroTran);
 }
 
-// False when no row holds the package.
+// False when no row holds the package. The values are compared whole (trailing blanks aside): a row whose
+// serial only begins with the record's is another pack, and marking it would let the next batch delete a
+// sale that was never reported.
 bool MarcaFila(tables::Table& t, const BristaneState& st)
 {
     const QString gtin = SinBlancosFinales(st.gtin);

@@ -9,11 +9,13 @@
 #include "kit/Sound.h"
 #include "kit/StatusBar.h"
 #include "platform/Drives.h"
+#include "shell/FechaHoraSistema.h"
 #include "shell/Ingreso.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QLinearGradient>
 #include <QMenuBar>
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
@@ -22,6 +24,8 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
+
+#include <cstdio>
 
 namespace shell {
 
@@ -134,7 +138,22 @@ void MainWindow::CreaBarra()
         boton->setFocusPolicy(Qt::NoFocus);
         botones_[i] = boton;
     }
-    barra->setGeometry(0, 0, kAnchoBarra, static_cast<int>(kBotones.size()) * kLadoBoton);
+    // The bar runs down the whole left edge on a light blue ground of its own.
+    QLinearGradient fondo(0, 0, kAnchoBarra, 0);
+    fondo.setColorAt(0, QColor(227, 239, 255));
+    fondo.setColorAt(1, QColor(175, 208, 247));
+    QPalette colores = barra->palette();
+    colores.setBrush(QPalette::Window, fondo);
+    barra->setPalette(colores);
+    barra->setAutoFillBackground(true);
+    barra_ = barra;
+    ColocaBarra();
+}
+
+void MainWindow::ColocaBarra()
+{
+    if (barra_)
+        barra_->setGeometry(0, 0, kAnchoBarra, std::max(cliente_->height(), static_cast<int>(kBotones.size()) * kLadoBoton));
 }
 
 void MainWindow::CreaLogin()
@@ -168,6 +187,11 @@ void MainWindow::CreaBarraEstado()
     QLabel* url = estado_->AddItem(app_.cUrl, 313, QStringLiteral("b_xmonitor"));
     url->setObjectName(QStringLiteral("oMsgUrl"));
     estado_->AddDateAndClock();
+    connect(estado_, &kit::StatusBar::DateTimeClicked, this, [] {
+        QString error;
+        if (!AbreFechaHoraDelSistema(&error))
+            std::fprintf(stderr, "quorvane: date and time settings: %s\n", qPrintable(error));
+    });
     setStatusBar(estado_);
     app_.oMsgUrl = url;
 }
@@ -325,6 +349,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     }
+    case QEvent::Resize:
+        if (watched == cliente_)
+            ColocaBarra();
+        break;
     case QEvent::MouseButtonDblClick:
         if (visor_ && watched == visor_->viewport()) {
             CierraManual();

@@ -62,6 +62,7 @@ protected:
 
 private:
     void CreaBarra();
+    void ColocaBarra();
     void CreaLogin();
     void CreaBarraEstado();
     void Bloquea(bool bloqueado);
@@ -74,6 +75,7 @@ private:
     AppState& app_;
     Pantallas pantallas_;
     QWidget* cliente_ = nullptr;
+    QWidget* barra_ = nullptr;
     std::array<QToolButton*, 9> botones_{};
     QLabel* prompt_ = nullptr;
     kit::EntryField* clave_ = nullptr;

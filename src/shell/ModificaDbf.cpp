@@ -111,15 +111,11 @@ void Bases::ArmaGrilla(kit::Dialog& dlg)
     model_ = std::make_unique<kit::ListTableModel>(source_, Columnas(tabla_));
     grilla_->setModel(model_.get());
     kit::SetXBrw(*grilla_);
-    kit::SetScreenListLook(*grilla_, tabla_ == kBaseEventos);
+    kit::SetScreenListLook(*grilla_, tabla_ == kBaseEventos); // horizontal bar for the catalogue only
     grilla_->setHeaderColours({Qt::white, kAzul});
     grilla_->setHeaderFont(App().oFontBold);
-    grilla_->setMarquee(kit::ListMarquee::SolidCell);
-    grilla_->setColDividerComplete(false);
-    grilla_->setLook2007(false);
     grilla_->setFastEdit(true);
     grilla_->setHeaderHeight(40);
-    grilla_->setHScroll(tabla_ == kBaseEventos);
 
     QObject::connect(grilla_, &kit::ListControl::currentRowChanged, grilla_, [this] { AlMoverse(); });
 

@@ -27,6 +27,15 @@ void WaitProcessingMessages(int milliseconds)
     loop.exec();
 }
 
+int FieldOf(const tables::Table& table, const char* name)
+{
+    const int index = table.FieldIndex(name);
+    if (index < 0)
+        throw tables::TableError(tables::TableError::Kind::Usage,
+                                 QStringLiteral("%1 has no field %2").arg(table.Path(), QLatin1String(name)));
+    return index;
+}
+
 // Steps 1 to 4 of the tidy; throws on any failure, the table being closed by its owner.
 void TidyOnce(const QString& path, const QDate& clean, const tables::TableOptions& options)
 {
@@ -34,12 +43,15 @@ void TidyOnce(const QString& path, const QDate& clean, const tables::TableOption
     exclusive.hideDeleted = true;
     auto table = tables::Table::Open(path, tables::OpenMode::Exclusive, exclusive);
     const QDate today = platform::Clock::Today();
-    const auto visit = [](tables::Table& row) {
-        if (row.Logical(mxtraza::kProcesada) && !row.Logical(mxtraza::kError)) {
+    const int procesada = FieldOf(*table, mxtraza::kProcesada);
+    const int error = FieldOf(*table, mxtraza::kError);
+    const int flag = FieldOf(*table, mxtraza::kFlag);
+    const auto visit = [=](tables::Table& row) {
+        if (row.Get(procesada).toBool() && !row.Get(error).toBool()) {
             row.Lock();
             row.Delete();
         }
-        row.Put(mxtraza::kFlag, false);
+        row.Put(flag, false);
     };
     if (!clean.isValid() || today > clean.addDays(kDaysBeforePack)) {
         table->Pack(visit); // the pack and the visit of every kept row in one pass

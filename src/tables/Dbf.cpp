@@ -217,9 +217,7 @@ TableShape MakeShape(const QString& path, const std::vector<FieldDef>& fields, F
     bool memo = false;
     for (const FieldDef& f : fields)
         memo = memo || f.type == 'M';
-    if (memo && format == Format::DBase3)
-        usage(QStringLiteral("memo fields need a FoxPro format"));
-    shape.version = format == Format::VisualFoxPro ? 0x30 : (memo ? 0xF5 : 0x03);
+    shape.version = format == Format::VisualFoxPro ? 0x30 : !memo ? 0x03 : format == Format::DBase3 ? 0x83 : 0xF5;
     shape.flags = (format == Format::VisualFoxPro && memo) ? 0x02 : 0;
     shape.codePageMark = 0x03;
     shape.codePage = 1252;

@@ -24,6 +24,7 @@ struct TableShape {
     bool hasMemo = false;
 
     bool Vfp() const { return version == 0x30 || version == 0x31 || version == 0x32; }
+    bool DBaseMemo() const { return version == 0x83; } // .dbt memo file
     bool FoxYear() const { return version != 0x03 && version != 0x83 && version != 0x8B; }
 };
 

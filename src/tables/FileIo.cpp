@@ -39,9 +39,23 @@ ssize_t FileIo::PWrite(int fd, const void* buffer, size_t size, off_t offset)
     return n;
 }
 
+ssize_t FileIo::PWriteV(int fd, const struct iovec* parts, int count, off_t offset)
+{
+    ssize_t n;
+    do {
+        n = ::pwritev(fd, parts, count, offset);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
 int FileIo::Fsync(int fd)
 {
     return ::fsync(fd);
+}
+
+int FileIo::StartWriteback(int fd, off_t offset, off_t length)
+{
+    return ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
 }
 
 int FileIo::Ftruncate(int fd, off_t size)

@@ -56,8 +56,8 @@ private:
 
 } // namespace
 
-MemoFile::MemoFile(std::shared_ptr<FileIo> io, const QString& path, bool shared)
-    : io_(std::move(io)), path_(path), shared_(shared)
+MemoFile::MemoFile(std::shared_ptr<FileIo> io, const QString& path, bool shared, MemoKind kind)
+    : io_(std::move(io)), path_(path), shared_(shared), kind_(kind)
 {
     fd_ = io_->Open(path_.toStdString(), O_RDWR, 0);
     if (fd_ < 0) {
@@ -70,7 +70,7 @@ MemoFile::MemoFile(std::shared_ptr<FileIo> io, const QString& path, bool shared)
         io_->Close(fd_);
         throw TableError(TableError::Kind::Damaged, QStringLiteral("Memo file %1 is damaged: short header").arg(path_));
     }
-    blockSize_ = uint32_t(head[6]) << 8 | head[7];
+    blockSize_ = kind_ == MemoKind::Dbt ? kDbtBlockSize : (uint32_t(head[6]) << 8 | head[7]);
     if (blockSize_ == 0) {
         io_->Close(fd_);
         throw TableError(TableError::Kind::Damaged, QStringLiteral("Memo file %1 is damaged: block size 0").arg(path_));
@@ -83,7 +83,7 @@ MemoFile::~MemoFile()
         io_->Close(fd_);
 }
 
-void MemoFile::Create(FileIo& io, const QString& path)
+void MemoFile::Create(FileIo& io, const QString& path, MemoKind kind)
 {
     const int fd = io.Open(path.toStdString(), O_RDWR | O_CREAT | O_EXCL, 0666);
     if (fd < 0)
@@ -91,9 +91,13 @@ void MemoFile::Create(FileIo& io, const QString& path)
                          QStringLiteral("Cannot create memo file %1: %2").arg(path, ErrnoText(errno)));
     QByteArray head(int(kHeadSize), '\0');
     auto* u = reinterpret_cast<unsigned char*>(head.data());
-    PutBe32(u, (kHeadSize + kBlockSize - 1) / kBlockSize);
-    u[6] = static_cast<unsigned char>(kBlockSize >> 8);
-    u[7] = static_cast<unsigned char>(kBlockSize & 0xFF);
+    if (kind == MemoKind::Dbt) {
+        u[0] = 1; // next free block, little-endian
+    } else {
+        PutBe32(u, (kHeadSize + kBlockSize - 1) / kBlockSize);
+        u[6] = static_cast<unsigned char>(kBlockSize >> 8);
+        u[7] = static_cast<unsigned char>(kBlockSize & 0xFF);
+    }
     const bool ok = io.PWrite(fd, head.constData(), size_t(head.size()), 0) == head.size();
     const int err = errno;
     io.Close(fd);
@@ -124,10 +128,55 @@ void MemoFile::WriteExact(const void* buffer, size_t size, off_t offset)
         Fail(n < 0 ? ErrnoText(errno) : QStringLiteral("short write"));
 }
 
+QByteArray MemoFile::ReadDbt(uint32_t block) const
+{
+    const off_t size = io_->Size(fd_);
+    off_t at = off_t(block) * blockSize_;
+    if (at >= size)
+        throw TableError(TableError::Kind::Damaged,
+                         QStringLiteral("Memo file %1 is damaged: memo at block %2 is past the end").arg(path_).arg(block));
+    QByteArray data;
+    QByteArray chunk(int(blockSize_), '\0');
+    while (at < size) {
+        const ssize_t n = io_->PRead(fd_, chunk.data(), blockSize_, at);
+        if (n < 0)
+            Fail(ErrnoText(errno));
+        if (n == 0)
+            break;
+        const qsizetype end = chunk.left(int(n)).indexOf('\x1A');
+        if (end >= 0)
+            return data + chunk.left(end);
+        data += chunk.left(int(n));
+        at += n;
+    }
+    return data; // no end mark before the end of the file
+}
+
+uint32_t MemoFile::WriteDbt(const QByteArray& data)
+{
+    AllocationLock lock(*io_, fd_, shared_);
+    if (lock.Failed())
+        Fail(ErrnoText(lock.Errno()));
+    unsigned char head[4];
+    ReadExact(head, 4, 0);
+    const uint32_t block = uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
+    QByteArray memo = data + "\x1A\x1A";
+    const uint32_t blocks = uint32_t((memo.size() + blockSize_ - 1) / blockSize_);
+    memo.resize(int(blocks * blockSize_), '\0');
+    WriteExact(memo.constData(), size_t(memo.size()), off_t(block) * blockSize_);
+    const uint32_t next = block + blocks;
+    for (int i = 0; i < 4; ++i)
+        head[i] = static_cast<unsigned char>(next >> (8 * i));
+    WriteExact(head, 4, 0);
+    return block;
+}
+
 QByteArray MemoFile::Read(uint32_t block) const
 {
     if (block == 0)
         return {};
+    if (kind_ == MemoKind::Dbt)
+        return ReadDbt(block);
     unsigned char head[8];
     const off_t at = off_t(block) * blockSize_;
     ReadExact(head, 8, at);
@@ -146,6 +195,8 @@ uint32_t MemoFile::Write(uint32_t oldBlock, const QByteArray& data)
 {
     if (data.isEmpty())
         return 0;
+    if (kind_ == MemoKind::Dbt)
+        return WriteDbt(data);
     QByteArray memo(8, '\0');
     auto* u = reinterpret_cast<unsigned char*>(memo.data());
     PutBe32(u, 1);

@@ -1,5 +1,6 @@
 #pragma once
-// The table engine: dBASE III / FoxPro 2 / Visual FoxPro .dbf files with .fpt memos, opened shared
+// The table engine: dBASE III / FoxPro 2 / Visual FoxPro .dbf files with .fpt (or dBASE III .dbt)
+// memos, opened shared
 // or exclusively, with FoxPro-compatible record and append locks between processes.
 //
 // Quick use:
@@ -21,6 +22,8 @@
 // - Read(n) gives any physical row by number without moving the current row: one read of one
 //   record, no scan. It is what a list over a big table uses.
 // - Every failure throws TableError naming the file, with the system's error text.
+// - Not handled: compound index files (.cdx) are neither read nor updated; dBASE IV memo files are
+//   refused. A Table and the Records it gives are used from one thread.
 #include "tables/FileIo.h"
 #include "tables/TableError.h"
 
@@ -39,7 +42,7 @@ enum class OpenMode { Shared, Exclusive };
 
 // On-disk flavour used by Create. Reading accepts all three (and the memo-less 0x03 form of each).
 enum class Format {
-    DBase3,       // version 0x03, no memo fields allowed
+    DBase3,       // version 0x03; 0x83 with memo (.dbt)
     FoxPro2,      // version 0xF5 with memo (.fpt), 0x03 without
     VisualFoxPro, // version 0x30, 263-byte backlink after the field list
 };

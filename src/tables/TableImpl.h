@@ -31,8 +31,10 @@ QString ErrnoText(int err);
 bool IsBusy(int err);
 // The existing path whose components match path's without regard to case; empty when none.
 QString ResolveCaseless(const QString& path);
-// The .fpt beside a table, found without regard to case; empty when missing.
-QString MemoPathFor(const QString& tablePath);
+// The memo file beside a table (.fpt, or .dbt for dBASE III), found without regard to case; empty
+// when missing.
+QString MemoPathFor(const QString& tablePath, MemoKind kind = MemoKind::Fpt);
+inline MemoKind MemoKindOf(const TableShape& shape) { return shape.DBaseMemo() ? MemoKind::Dbt : MemoKind::Fpt; }
 // Finishes a pack that committed but was cut short (see TablePack.cpp); called by every open.
 void RecoverPack(FileIo& io, const QString& tablePath);
 

@@ -59,10 +59,11 @@ QString ResolveCaseless(const QString& path)
     return current;
 }
 
-QString MemoPathFor(const QString& tablePath)
+QString MemoPathFor(const QString& tablePath, MemoKind kind)
 {
     const QFileInfo info(tablePath);
-    return ResolveCaseless(info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".fpt"));
+    return ResolveCaseless(info.path() + QLatin1Char('/') + info.completeBaseName() +
+                           (kind == MemoKind::Dbt ? QStringLiteral(".dbt") : QStringLiteral(".fpt")));
 }
 
 Table::Table(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
@@ -151,12 +152,14 @@ std::unique_ptr<Table> Table::Open(const QString& path, OpenMode mode, const Tab
             m.FailErrno("cannot read", errno);
         m.shape = std::make_shared<TableShape>(ParseHeader(m.path, head, size, m.count, m.lastUpdate));
         if (m.shape->hasMemo) {
-            if (m.shape->version == 0x83 || m.shape->version == 0x8B)
-                m.Fail(Kind::Usage, QStringLiteral("dBASE memo files (.dbt) are not supported"));
-            const QString memoPath = MemoPathFor(m.path);
+            if (m.shape->version == 0x8B)
+                m.Fail(Kind::Usage, QStringLiteral("dBASE IV memo files are not supported"));
+            const MemoKind kind = MemoKindOf(*m.shape);
+            const QString memoPath = MemoPathFor(m.path, kind);
             if (memoPath.isEmpty())
-                m.Fail(Kind::Damaged, QStringLiteral("table is damaged: its memo file (.fpt) is missing"));
-            m.memo = std::make_unique<MemoFile>(m.io, memoPath, m.Shared());
+                m.Fail(Kind::Damaged, QStringLiteral("table is damaged: its memo file (%1) is missing")
+                                          .arg(kind == MemoKind::Dbt ? QStringLiteral(".dbt") : QStringLiteral(".fpt")));
+            m.memo = std::make_unique<MemoFile>(m.io, memoPath, m.Shared(), kind);
         }
         m.blank = BlankRecord(*m.shape);
         m.buf = m.blank;
@@ -183,8 +186,11 @@ void Table::Create(const QString& path, const std::vector<FieldDef>& fields, For
     bytes += kEndMark;
     if (shape.hasMemo) {
         const QFileInfo info(p);
-        MemoFile::Create(*io, info.path() + QLatin1Char('/') + info.completeBaseName() +
-                                  (info.suffix() == info.suffix().toUpper() ? QStringLiteral(".FPT") : QStringLiteral(".fpt")));
+        const MemoKind kind = MemoKindOf(shape);
+        QString extension = kind == MemoKind::Dbt ? QStringLiteral(".dbt") : QStringLiteral(".fpt");
+        if (info.suffix() == info.suffix().toUpper())
+            extension = extension.toUpper();
+        MemoFile::Create(*io, info.path() + QLatin1Char('/') + info.completeBaseName() + extension, kind);
     }
     const int fd = io->Open(QFile::encodeName(p).toStdString(), O_RDWR | O_CREAT | O_EXCL, 0666);
     if (fd < 0)

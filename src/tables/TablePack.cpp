@@ -4,13 +4,15 @@
 
 #include <QFileInfo>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 // A pack writes the packed table beside the old one and renames it over, so that a process killed at
-// any moment leaves a table that opens whole. With a memo file, two files change together:
+// any moment leaves a table that opens whole. With a memo file (T.fpt here, T.dbt alike), two files
+// change together:
 //   1. T.dbf.pack and T.fpt.pack are written and synced   killed here: the old pair is whole
 //   2. rename T.dbf.pack -> T.dbf.ready (commit point)     from here on the new pair is the table
 //   3. rename T.fpt.pack -> T.fpt
@@ -62,8 +64,10 @@ void RecoverPack(FileIo& io, const QString& tablePath)
     if (fd < 0)
         return;
     if (io.SetLock(fd, F_WRLCK, locks::kShareByte, 1, false) == 0 && Exists(ready)) {
-        const QString memo = MemoPathFor(tablePath);
-        if (!memo.isEmpty()) {
+        for (MemoKind kind : {MemoKind::Fpt, MemoKind::Dbt}) {
+            const QString memo = MemoPathFor(tablePath, kind);
+            if (memo.isEmpty())
+                continue;
             const std::string memo8 = QFile::encodeName(memo).toStdString();
             if (Exists(memo8 + kPackSuffix))
                 io.Rename(memo8 + kPackSuffix, memo8);
@@ -82,7 +86,8 @@ void Table::Pack(const std::function<void(Table&)>& visit)
     Impl& m = *d;
     const std::string temp = m.path8 + kPackSuffix;
     const bool withMemo = m.memo && MemoCompactable(*m.shape);
-    const QString memoPath = withMemo ? MemoPathFor(m.path) : QString();
+    const MemoKind memoKind = MemoKindOf(*m.shape);
+    const QString memoPath = withMemo ? MemoPathFor(m.path, memoKind) : QString();
     const std::string memo8 = QFile::encodeName(memoPath).toStdString();
     const std::string memoTemp = memo8 + kPackSuffix;
 
@@ -104,8 +109,8 @@ void Table::Pack(const std::function<void(Table&)>& visit)
             m.FailErrno("cannot lock the packed copy", errno);
         if (withMemo) {
             m.io->Unlink(memoTemp);
-            MemoFile::Create(*m.io, QFile::decodeName(memoTemp.c_str()));
-            newMemo = std::make_unique<MemoFile>(m.io, QFile::decodeName(memoTemp.c_str()), false);
+            MemoFile::Create(*m.io, QFile::decodeName(memoTemp.c_str()), memoKind);
+            newMemo = std::make_unique<MemoFile>(m.io, QFile::decodeName(memoTemp.c_str()), false, memoKind);
         }
         const uint32_t hl = m.shape->headerLength;
         const uint32_t rl = m.shape->recordLength;
@@ -115,15 +120,16 @@ void Table::Pack(const std::function<void(Table&)>& visit)
 
         const uint32_t chunkRows = std::max<uint32_t>(1, uint32_t(kPackChunk / rl));
         std::vector<char> in(size_t(chunkRows) * rl);
-        std::vector<char> kept(size_t(chunkRows) * rl);
+        std::vector<iovec> runs; // the kept rows of a chunk, written from where they were read
         uint32_t keptCount = 0;
         off_t at = hl;
         for (uint32_t first = 1; first <= m.count; first += chunkRows) {
             const uint32_t rows = std::min(chunkRows, m.count - first + 1);
             m.ReadExact(in.data(), size_t(rows) * rl, m.RecordOffset(first), first);
+            runs.clear();
             size_t used = 0;
             for (uint32_t i = 0; i < rows; ++i) {
-                const char* rec = in.data() + size_t(i) * rl;
+                char* rec = in.data() + size_t(i) * rl;
                 if (*rec == '*')
                     continue;
                 if (visit) {
@@ -132,21 +138,33 @@ void Table::Pack(const std::function<void(Table&)>& visit)
                     m.eof = false;
                     visit(*this);
                     m.dirty = false;
-                    rec = m.buf.constData();
+                    std::memcpy(rec, m.buf.constData(), rl);
                 }
-                char* copy = kept.data() + used;
-                std::memcpy(copy, rec, rl);
                 for (size_t f = 0; newMemo && f < m.shape->fields.size(); ++f) {
                     if (m.shape->fields[f].type != 'M')
                         continue;
-                    const uint32_t block = MemoBlock(*m.shape, int(f), copy);
+                    const uint32_t block = MemoBlock(*m.shape, int(f), rec);
                     if (block)
-                        SetMemoBlock(*m.shape, int(f), copy, newMemo->Write(0, m.memo->Read(block)));
+                        SetMemoBlock(*m.shape, int(f), rec, newMemo->Write(0, m.memo->Read(block)));
                 }
+                if (!runs.empty() && static_cast<char*>(runs.back().iov_base) + runs.back().iov_len == rec)
+                    runs.back().iov_len += rl;
+                else
+                    runs.push_back({rec, rl});
                 used += rl;
             }
-            write(kept.data(), used, at);
-            at += off_t(used);
+            for (size_t done = 0; done < runs.size();) {
+                const int count = int(std::min<size_t>(runs.size() - done, IOV_MAX));
+                size_t bytes = 0;
+                for (int k = 0; k < count; ++k)
+                    bytes += runs[done + size_t(k)].iov_len;
+                const ssize_t n = m.io->PWriteV(out, runs.data() + done, count, at);
+                if (n < 0 || size_t(n) != bytes)
+                    m.FailErrno("cannot write the packed copy", n < 0 ? errno : EIO);
+                m.io->StartWriteback(out, at, off_t(bytes)); // overlaps the disk writes with the copy
+                at += off_t(bytes);
+                done += size_t(count);
+            }
             keptCount += uint32_t(used / rl);
         }
         const char end = kEndMark;
@@ -182,7 +200,7 @@ void Table::Pack(const std::function<void(Table&)>& visit)
         m.cacheRows = 0;
         m.dirty = false;
         if (withMemo)
-            m.memo = std::make_unique<MemoFile>(m.io, memoPath, false);
+            m.memo = std::make_unique<MemoFile>(m.io, memoPath, false, memoKind);
     } catch (...) {
         newMemo.reset();
         m.io->Close(out);

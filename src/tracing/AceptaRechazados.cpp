@@ -10,6 +10,7 @@
 #include "tables/Table.h"
 #include "kit/Busy.h"
 #include "kit/MessageBoxes.h"
+#include "tracing/CuentaServicio.h"
 #include "tracing/FilasSinRegistrar.h"
 #include "tracing/VentasTextos.h"
 
@@ -96,6 +97,7 @@ bool AceptaRechazados(VentasPantalla& pantalla)
         espera.reset();
         objetos.Release();
         MedidorAlDia(pantalla);
+        RelePantalla(pantalla);
         kit::ShowAlert(QString::fromUtf8(kSinConexion), QString::fromLatin1(kTituloError));
         AvisaFilasSinRegistrar(sinRegistrar);
         return false;

@@ -18,18 +18,18 @@ std::string Recortado(const std::string& texto)
 std::string RequestCancelacion(const service::ServiceAccount& account, const std::string& idTransaccion,
                                const std::string& gtin, const std::string& serie)
 {
-    service::RequestSpec spec;
-    spec.operation = kOpCancelacion;
-    spec.form = service::HeaderForm::Plain;
-    spec.blanks = service::kNoBlanks;
-    spec.argumentLines = {
+    service::RequestSpec pedido;
+    pedido.operation = kOpCancelacion;
+    pedido.form = service::HeaderForm::Plain;
+    pedido.blanks = service::kNoBlanks;
+    pedido.argumentLines = {
         service::ArgLine("arg0", idTransaccion, "<!--Id transacci\xC3\xB3n a cancelar-->"),
         service::ArgLine("arg1", account.cUsuario, "<!--Usuario -->"),
         service::ArgLine("arg2", account.cPassword, "<!--Contrase\xC3\xB1" "a -->"),
         service::ArgLine("arg3", Recortado(gtin), "<!--gtin -->"),
         service::ArgLine("arg4", Recortado(serie), "<!--Nro_Serie -->"),
     };
-    return service::BuildRequest(account, spec);
+    return service::BuildRequest(account, pedido);
 }
 
 } // namespace tracing

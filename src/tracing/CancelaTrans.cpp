@@ -12,6 +12,7 @@
 #include "kit/Busy.h"
 #include "kit/MessageBoxes.h"
 #include "tracing/CancelaRequest.h"
+#include "tracing/CuentaServicio.h"
 #include "tracing/FilasSinRegistrar.h"
 #include "tracing/VentasTextos.h"
 
@@ -101,7 +102,8 @@ std::optional<bool> CancelaTrans(const QString& idTransaccion, const QString& gt
         const qint64 recno = modo == 1 && ventas && ventas->mxtraza && ventas->listado
             ? ventas->listado->currentRecord() : 0;
         if (recno > 0 && !RestableceFila(*ventas, recno))
-            AvisaFilasSinRegistrar({{recno, gtin, serie, QStringLiteral("TRANSACCION CANCELADA")}});
+            AvisaFilasSinRegistrar({{recno, gtin, serie, QStringLiteral("TRANSACCION CANCELADA")}},
+                                   Resguardo::Servicio);
     }
 
     service::WriteCopy(carpeta.toStdString(), kCopiaCancelaRes, reply.text);

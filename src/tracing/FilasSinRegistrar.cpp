@@ -1,12 +1,10 @@
 #include "tracing/FilasSinRegistrar.h"
 
-#include "shell/AppState.h"
-#include "kit/Busy.h"
 #include "kit/MessageBoxes.h"
 
 namespace tracing {
 
-QString TextoFilasSinRegistrar(const std::vector<FilaSinRegistrar>& filas)
+QString TextoFilasSinRegistrar(const std::vector<FilaSinRegistrar>& filas, Resguardo resguardo)
 {
     if (filas.empty())
         return {};
@@ -17,27 +15,16 @@ QString TextoFilasSinRegistrar(const std::vector<FilaSinRegistrar>& filas)
                      .arg(f.recno)
                      .arg(f.gtin.trimmed(), f.serie.trimmed(), f.resultado);
     }
-    texto += QStringLiteral("\r\nEL RESULTADO DE CADA UNO QUEDA EN EL CUADRO INFERIOR.");
+    texto += resguardo == Resguardo::Mensaje
+        ? QStringLiteral("\r\nEL RESULTADO DE CADA UNO QUEDA EN EL CUADRO INFERIOR.")
+        : QStringLiteral("\r\nLA TRANSACCION QUEDO CANCELADA EN EL SERVICIO; EL REGISTRO CONSERVA SUS DATOS.");
     return texto;
 }
 
-void AvisaFilasSinRegistrar(const std::vector<FilaSinRegistrar>& filas)
+void AvisaFilasSinRegistrar(const std::vector<FilaSinRegistrar>& filas, Resguardo resguardo)
 {
     if (!filas.empty())
-        kit::ShowAlert(TextoFilasSinRegistrar(filas), QStringLiteral(" REGISTROS BLOQUEADOS"));
-}
-
-service::ServiceAccount CuentaServicio()
-{
-    const shell::AppState& app = shell::App();
-    service::ServiceAccount cuenta;
-    cuenta.cUrl = app.cUrl.toStdString();
-    cuenta.cNamespace = app.cNamespace.toStdString();
-    cuenta.cUsuario = app.cUsuario.toStdString();
-    cuenta.cPassword = app.cPassword.toStdString();
-    cuenta.cWsseUsuario = app.cWsseUsuario.toStdString();
-    cuenta.cWssePassword = app.cWssePassword.toStdString();
-    return cuenta;
+        kit::ShowAlert(TextoFilasSinRegistrar(filas, resguardo), QStringLiteral(" REGISTROS BLOQUEADOS"));
 }
 
 } // namespace tracing

@@ -10,6 +10,7 @@
 #include "tables/Table.h"
 #include "kit/Busy.h"
 #include "kit/MessageBoxes.h"
+#include "tracing/CuentaServicio.h"
 #include "tracing/FilasSinRegistrar.h"
 #include "tracing/VentasTextos.h"
 
@@ -122,6 +123,7 @@ bool SendVentas(VentasPantalla& pantalla)
     std::string respuestas;
     const service::CopyRule copias{pantalla.carpetaCopias.toStdString(), kCopiaVentasReq, {}, &respuestas, {}};
     std::vector<FilaSinRegistrar> sinRegistrar;
+    std::string cXml; // the last request built; kept in the application state once the pass ends
 
     for (; !t.Eof(); t.Skip()) {
         const qint64 recno = t.RecNo();
@@ -130,14 +132,15 @@ bool SendVentas(VentasPantalla& pantalla)
         if (!t.Logical(mx::kFlag))
             continue;
 
-        const std::string cXml = service::RequestSendMedicamentos(cuenta, RegistroDeFila(t, app),
-                                                                  service::HeaderForm::Plain, service::kBlanksSales);
-        app.cXml = QString::fromStdString(cXml);
+        cXml = service::RequestSendMedicamentos(cuenta, RegistroDeFila(t, app), service::HeaderForm::Plain,
+                                                service::kBlanksSales);
         const service::Reply reply = service::Exchange(objetos, cuenta, service::kOpSendMedicamentos, cXml, copias);
         if (reply.outcome == service::Outcome::SendFailure) {
+            app.cXml = QString::fromStdString(cXml);
             espera.reset();
             objetos.Release();
             MedidorAlDia(pantalla);
+            RelePantalla(pantalla);
             kit::ShowAlert(QString::fromUtf8(kSinConexion), QString::fromLatin1(kTituloError));
             AvisaFilasSinRegistrar(sinRegistrar);
             return false;
@@ -153,6 +156,8 @@ bool SendVentas(VentasPantalla& pantalla)
             sinRegistrar.push_back({recno, t.Text(mx::kGtin), t.Text(mx::kNroSerie), r.mensaje});
     }
 
+    if (!cXml.empty())
+        app.cXml = QString::fromStdString(cXml);
     service::WriteCopy(copias.folder, kCopiaVentasRes, respuestas);
     BorraInformadas(t);
 

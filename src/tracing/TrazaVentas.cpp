@@ -258,8 +258,9 @@ void PantallaVentas::ConectaBotones(kit::Dialog& dlg)
     dlg.OnClick(kBuscar, [] {});
     dlg.OnClick(kImprimir, [this] { Imprime(); });
     dlg.OnClick(kSalir, [&dlg] { dlg.Close(0); });
-    dlg.OnClick(kAceptar, [this] {
+    dlg.OnClick(kAceptar, [this, &dlg] {
         envioHabilitado_ = false;
+        dlg.RefreshEnableRules();
         kit::BusyScreen ocupado(grid_);
         AceptaRechazados(pantalla_);
     });

@@ -19,7 +19,7 @@ int FilasGrid(const VentasPantalla& pantalla)
 
 namespace {
 
-constexpr qint64 kMsPorCuadro = 50;
+constexpr qint64 kMsPorCuadro = 100;
 
 } // namespace
 
@@ -61,6 +61,12 @@ void MedidorACero(VentasPantalla& pantalla)
 void ProcesaMensajes()
 {
     kit::ProcessPendingMessages();
+}
+
+void RelePantalla(VentasPantalla& pantalla)
+{
+    if (pantalla.listado)
+        pantalla.listado->refresh();
 }
 
 void GridAlPrincipio(VentasPantalla& pantalla)

@@ -33,13 +33,15 @@ int FilasGrid(const VentasPantalla& pantalla);
 // Progress bar range and position; nothing without a bar.
 void RangoMedidor(VentasPantalla& pantalla, int maximo);
 // One row of a pass: the bar advances by one and the window processes its pending messages. Both are
-// done at most once per frame (a repaint per row would cost more than the row's own work); the last
-// step always shows, and MedidorAlDia shows the exact position at any moment.
+// done at most ten times a second (a repaint per row would cost more than the row's own work); the
+// last step always shows, and MedidorAlDia shows the exact position at any moment.
 void PasoDeFila(VentasPantalla& pantalla);
 void MedidorAlDia(VentasPantalla& pantalla);
 void MedidorACero(VentasPantalla& pantalla);
 // The window processes its pending messages.
 void ProcesaMensajes();
+// Grid re-read where it stands (the rows a pass wrote show their new values).
+void RelePantalla(VentasPantalla& pantalla);
 // Grid re-read, to its first row (its row-change rule applied), redrawn and focused.
 void GridAlPrincipio(VentasPantalla& pantalla);
 

@@ -41,14 +41,30 @@ private slots:
         QCOMPARE(kit::ColorFromRgbNumber(number), colour);
     }
 
+    // A Windows height is the whole character cell: the largest size whose cell fits.
+    void fontsByWindowsHeight_data()
+    {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("bold") << "Ms Sans Serif" << 8 << true;
+        QTest::newRow("list") << "Tahoma" << 11 << false;
+        QTest::newRow("preview") << "MS SANS SERIF" << 13 << true;
+    }
+
     void fontsByWindowsHeight()
     {
-        const QFont bold = kit::MakeFont("Ms Sans Serif", 8, true);
-        QCOMPARE(bold.pixelSize(), 8);
-        QVERIFY(bold.bold());
-        const QFont list = kit::MakeFont("Tahoma", 11);
-        QCOMPARE(list.pixelSize(), 11);
-        QVERIFY(!list.bold());
+        QFETCH(QString, face);
+        QFETCH(int, height);
+        QFETCH(bool, bold);
+        const QFont font = kit::MakeFont(face, height, bold);
+        QCOMPARE(font.bold(), bold);
+        QCOMPARE(font.family(), face);
+        QVERIFY(font.pixelSize() >= 1 && font.pixelSize() <= height);
+        QVERIFY2(QFontMetrics(font).height() <= height, qPrintable(QString::number(QFontMetrics(font).height())));
+        QFont larger = font;
+        larger.setPixelSize(font.pixelSize() + 1);
+        QVERIFY(QFontMetrics(larger).height() > height);
     }
 
     void labelColours()

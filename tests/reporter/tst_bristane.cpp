@@ -232,11 +232,12 @@ private slots:
 
     void sendFailurePerRecord_data()
     {
-        QTest::addColumn<int>("tipo"); // -1: nothing listens at the address
+        QTest::addColumn<int>("tipo"); // -1: nothing listens at the address; -2: no settings file
         QTest::newRow("empty reply") << int(tracesim::FaultKind::Empty);
         QTest::newRow("html page") << int(tracesim::FaultKind::Html);
         QTest::newRow("dropped connection") << int(tracesim::FaultKind::Drop);
         QTest::newRow("unusable address") << -1;
+        QTest::newRow("no settings file") << -2;
     }
 
     void sendFailurePerRecord()
@@ -246,7 +247,9 @@ private slots:
         QVERIFY2(e.Listo(), qPrintable(e.Error()));
         e.EnStock(kGtinA, "S1");
         e.EnStock(kGtinA, "S2");
-        if (tipo < 0) {
+        if (tipo == -2) {
+            QVERIFY(QFile::remove(e.Ini()));
+        } else if (tipo == -1) {
             e.EscribeIni("http://127.0.0.1:1/trazamed/ws");
         } else {
             tracesim::Fault falla;
@@ -361,6 +364,24 @@ private slots:
         QVERIFY(QFile::exists(e.Raiz() + "/" + reporter::kCopiaRequest));
         QVERIFY(QFile::exists(e.Raiz() + "/" + reporter::kCopiaReply));
         QCOMPARE(QDir(e.Carpeta()).entryList(QDir::Files), QStringList{"Quorvane.ini"});
+    }
+
+    void driveCFromAnotherFolder()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        const QString otra = e.Raiz() + "/meldorix";
+        QVERIFY(QDir::setCurrent(otra));
+
+        QCOMPARE(fixture::CorreBristane(Registro(kGtinA, "S1").toUtf8().constData()), 0);
+
+        // Settings and copies in C:\quorvane whatever the current folder; the table in C:\meldorix.
+        QCOMPARE(e.Sim().Requests().size(), size_t(1));
+        QCOMPARE(e.Filas().size(), size_t(1));
+        QVERIFY(QFile::exists(e.Carpeta() + "/" + reporter::kCopiaRequest));
+        QVERIFY(QFile::exists(e.Carpeta() + "/" + reporter::kCopiaReply));
+        QCOMPARE(QDir(otra).entryList({"*.xml"}, QDir::Files), QStringList());
+        QCOMPARE(QDir(e.Raiz()).entryList(QDir::Files), QStringList());
     }
 
     void objectsNotCreatedEndTheRun()

@@ -5,6 +5,7 @@
 #include "kit/ScriptedDesk.h"
 #include "kit/StatusBar.h"
 #include "shell/AppState.h"
+#include "shell/FechaHoraSistema.h"
 #include "shell/MainWindow.h"
 
 #include <QAction>
@@ -30,6 +31,8 @@ private slots:
     void barButtonsLockedUntilTheKey();
     void menuItemsAndLock();
     void loginStripAndStatusBar();
+    void barRunsDownTheLeftEdge();
+    void dateAndClockOpenTheDesktopSettings();
     void helpButtonTogglesTheManual();
     void doubleClickClosesOnlyAShownManual();
     void closeIsRefusedWhileEscIsHeld();
@@ -223,6 +226,51 @@ void MainWindowTest::loginStripAndStatusBar()
     estado->RefreshDateAndClock();
     QCOMPARE(estado->DateItem()->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yy")));
     QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(estado->ClockItem()->text()).hasMatch());
+}
+
+void MainWindowTest::barRunsDownTheLeftEdge()
+{
+    QWidget* cliente = ventana_->centralWidget();
+    QWidget* barra = ventana_->Boton(1)->parentWidget();
+    QCOMPARE(barra->geometry(), QRect(0, 0, 50, cliente->height()));
+    QVERIFY(barra->autoFillBackground());
+    QCOMPARE(barra->palette().brush(QPalette::Window).style(), Qt::LinearGradientPattern);
+    QCOMPARE(ventana_->Boton(1)->pos(), QPoint(0, 0));
+    QCOMPARE(ventana_->Boton(9)->geometry().bottom(), 9 * 50 - 1);
+}
+
+void MainWindowTest::dateAndClockOpenTheDesktopSettings()
+{
+    // A desktop whose date and time settings program records how it was started.
+    QTemporaryDir bin;
+    const QString marca = bin.path() + QStringLiteral("/abierto");
+    const QString programa = bin.path() + QStringLiteral("/gnome-control-center");
+    QFile script(programa);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\n").arg(marca).toUtf8());
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    const auto restaura = qScopeGuard([&] { qputenv("PATH", path); });
+
+    qputenv("PATH", bin.path().toUtf8());
+    kit::StatusBar* estado = ventana_->BarraEstado();
+    const auto anotado = [&] {
+        QFile hecho(marca);
+        return hecho.open(QIODevice::ReadOnly) ? hecho.readAll() : QByteArray();
+    };
+    QTest::mouseClick(estado->DateItem(), Qt::LeftButton);
+    QTRY_COMPARE(anotado(), QByteArray("datetime\n"));
+    QTest::mouseClick(estado->ClockItem(), Qt::LeftButton);
+    QTRY_COMPARE(anotado(), QByteArray("datetime\ndatetime\n"));
+
+    // With no such program nothing opens and nothing breaks.
+    QString error;
+    qputenv("PATH", QByteArray("/nonexistent"));
+    QVERIFY(!AbreFechaHoraDelSistema(&error));
+    QVERIFY2(error.contains(QStringLiteral("gnome-control-center")), qPrintable(error));
+    QVERIFY(desk_.Boxes().isEmpty());
+    QCOMPARE(App().nIntentos, 0);
 }
 
 void MainWindowTest::helpButtonTogglesTheManual()

@@ -57,7 +57,7 @@ private slots:
         kit::DeskScope scope(desk);
         QString titulo;
         QStringList cabeceras, glns;
-        bool editable = false, rapida = false, horizontal = true;
+        bool editable = false, rapida = false, horizontal = true, aspecto = false;
         desk.QueueDialog("BASES", [&](kit::Dialog& d) {
             titulo = d.Label(4002)->text();
             kit::ListControl* g = Grilla(d);
@@ -67,6 +67,9 @@ private slots:
             editable = g->model()->column(2).editable && g->model()->column(2).picture == "@!";
             rapida = g->fastEdit();
             horizontal = g->hScroll();
+            aspecto = g->marquee() == kit::ListMarquee::SolidCell && !g->colDividerComplete() && !g->look2007()
+                && g->recordSelector() && g->headerHeight() == 40
+                && g->rowColours(0).back == Qt::white && g->rowColours(1).back == QColor(245, 247, 248);
             glns = Columna(g, 0);
             d.Button(4015)->click();
         });
@@ -76,6 +79,7 @@ private slots:
         QVERIFY(editable);
         QVERIFY(rapida);
         QVERIFY(!horizontal);
+        QVERIFY(aspecto);
         QCOMPARE(glns, QStringList({"7791000000014", "7790000000017", "7792000000011", "7799999999999"}));
         QCOMPARE(desk.Clicks(), 1);
     }
@@ -338,6 +342,55 @@ private slots:
         otra->UnlockAll();
         otra->GoTo(3);
         QCOMPARE(otra->Text("CUIT"), QStringLiteral("30700000027"));
+    }
+
+    // Typing on a cell starts its edit; "@!" upper-cases letters and checks no digits; Esc drops the edit
+    // and takes no lock.
+    void typingEditsEscapeAbandons_data()
+    {
+        QTest::addColumn<int>("columna");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("guardado");
+        QTest::addColumn<bool>("bloqueada");
+        QTest::newRow("cuit with letters") << 2 << "abc-12" << int(Qt::Key_Return) << "CUIT" << "ABC-12" << true;
+        QTest::newRow("gln with letters") << 0 << "x1" << int(Qt::Key_Return) << "GLN" << "X1" << true;
+        QTest::newRow("esc") << 1 << "nada" << int(Qt::Key_Escape) << "NOMBRE" << "LABORATORIO ANDINO S.A." << false;
+    }
+
+    void typingEditsEscapeAbandons()
+    {
+        QFETCH(int, columna);
+        QFETCH(QString, texto);
+        QFETCH(int, tecla);
+        QFETCH(QString, campo);
+        QFETCH(QString, guardado);
+        QFETCH(bool, bloqueada);
+        RefsEntorno entorno;
+        kit::ScriptedDesk desk;
+        kit::DeskScope scope(desk);
+        bool editando = false, tomada = false;
+        desk.QueueDialog("BASES", [&](kit::Dialog& d) {
+            kit::ListControl* g = Grilla(d);
+            g->setFocus();
+            g->setCurrent(2, columna);
+            QTest::keyClicks(g, texto.left(1)); // the first key opens the editor, the rest go to it
+            editando = g->editor() != nullptr;
+            if (editando) {
+                QTest::keyClicks(g->editor(), texto.mid(1));
+                QTest::keyClick(g->editor(), Qt::Key(tecla));
+            }
+            auto otra = Abre(entorno, "GLNS");
+            otra->GoTo(3);
+            tomada = !otra->Lock();
+        });
+        QVERIFY(ModificaDbf(kBaseGlns));
+        QVERIFY(editando);
+        QCOMPARE(tomada, bloqueada);
+        auto t = Abre(entorno, "GLNS");
+        t->GoTo(3);
+        QCOMPARE(t->Text(campo.toLatin1().constData()).trimmed(), guardado);
     }
 
 private:

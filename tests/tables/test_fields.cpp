@@ -28,10 +28,7 @@ protected:
 TEST_P(FieldsByFormat, EveryTypeRoundTrips)
 {
     const auto fc = GetParam();
-    auto fields = testkit::AllTypes();
-    if (fc.format == Format::DBase3)
-        fields.erase(fields.begin() + 5); // no memo in plain dBASE III
-    Table::Create(Path(), fields, fc.format);
+    Table::Create(Path(), testkit::AllTypes(), fc.format);
     const QString longNote = QString("Línea uno\r\n").repeated(40);
     {
         auto t = Table::Open(Path(), OpenMode::Shared);
@@ -42,8 +39,7 @@ TEST_P(FieldsByFormat, EveryTypeRoundTrips)
         t->Put("WHEN", QDate(2026, 12, 14));
         t->Put("OK", true);
         t->Put("QTY", 42);
-        if (t->FieldIndex("NOTE") >= 0)
-            t->Put("NOTE", longNote);
+        t->Put("NOTE", longNote);
         ASSERT_TRUE(t->Append());
         t->Put("NAME", "second");
         t->UnlockAll();
@@ -63,27 +59,50 @@ TEST_P(FieldsByFormat, EveryTypeRoundTrips)
     EXPECT_EQ(t->Date("WHEN"), QDate(2026, 12, 14));
     EXPECT_TRUE(t->Logical("OK"));
     EXPECT_EQ(t->Get("QTY").toInt(), 42);
-    if (t->FieldIndex("NOTE") >= 0) {
-        EXPECT_EQ(t->Text("NOTE"), longNote);
-    }
+    EXPECT_EQ(t->Text("NOTE"), longNote);
     t->Skip();
     EXPECT_EQ(t->Text("NAME").trimmed(), QString("second"));
     EXPECT_DOUBLE_EQ(t->Number("AMOUNT"), 0.0);
     EXPECT_TRUE(t->Date("WHEN").isNull());
     EXPECT_FALSE(t->Logical("OK"));
-    if (t->FieldIndex("NOTE") >= 0) {
-        EXPECT_TRUE(t->Text("NOTE").isEmpty());
-    }
+    EXPECT_TRUE(t->Text("NOTE").isEmpty());
     t->Skip();
     EXPECT_TRUE(t->Eof());
     EXPECT_EQ(t->RecNo(), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FieldsByFormat,
-                         ::testing::Values(FormatCase{"dbase3", Format::DBase3, 0x03},
+                         ::testing::Values(FormatCase{"dbase3", Format::DBase3, 0x83},
                                            FormatCase{"foxpro2", Format::FoxPro2, 0xF5},
                                            FormatCase{"vfp", Format::VisualFoxPro, 0x30}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VfpFields, BinaryTypesRoundTrip)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/vfp";
+    Table::Create(path, {{"CNT", 'I', 4, 0}, {"DBL", 'B', 8, 2}, {"PRICE", 'Y', 8, 4}, {"STAMP", 'T', 8, 0}},
+                  Format::VisualFoxPro);
+    const QDateTime stamp(QDate(2026, 12, 14), QTime(17, 5, 9, 250));
+    {
+        auto t = Table::Open(path, OpenMode::Exclusive);
+        ASSERT_TRUE(t->Append());
+        t->Put("CNT", -123456);
+        t->Put("DBL", 3.5e10);
+        t->Put("PRICE", 1234.5678);
+        t->Put("STAMP", stamp);
+        ASSERT_TRUE(t->Append()); // left blank
+    }
+    auto t = Table::Open(path, OpenMode::Shared);
+    EXPECT_EQ(t->Get("CNT").toInt(), -123456);
+    EXPECT_DOUBLE_EQ(t->Number("DBL"), 3.5e10);
+    EXPECT_DOUBLE_EQ(t->Number("PRICE"), 1234.5678);
+    EXPECT_EQ(t->Get("STAMP").toDateTime(), stamp);
+    t->Skip();
+    EXPECT_EQ(t->Get("CNT").toInt(), 0);
+    EXPECT_FALSE(t->Get("STAMP").toDateTime().isValid());
+    EXPECT_THROW(t->Put("CNT", 1), tables::TableError); // shared and not locked
+}
 
 class Fields : public ::testing::Test {
 protected:

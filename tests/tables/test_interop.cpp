@@ -27,11 +27,8 @@ protected:
 TEST_P(Interop, OurTableReadsInPythonDbf)
 {
     const auto fc = GetParam();
-    auto fields = testkit::AllTypes();
-    const bool memo = fc.format != Format::DBase3;
-    if (!memo)
-        fields.erase(fields.begin() + 5);
-    Table::Create(Path(), fields, fc.format);
+    const bool memo = true;
+    Table::Create(Path(), testkit::AllTypes(), fc.format);
     {
         auto t = Table::Open(Path(), OpenMode::Shared);
         ASSERT_TRUE(t->Append());
@@ -75,7 +72,7 @@ if %2: print(repr(r.note))
 TEST_P(Interop, PythonDbfTableReadsHere)
 {
     const auto fc = GetParam();
-    const bool memo = fc.format != Format::DBase3;
+    const bool memo = true;
     const bool vfp = fc.format == Format::VisualFoxPro;
     const QString script = QStringLiteral(R"(
 import dbf, datetime

@@ -199,9 +199,10 @@ constexpr int kMemoRows = 900;
 // Rows with memos: odd keys hold a memo, every third row is marked deleted.
 class PackMemo : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { Make(tables::Format::FoxPro2); }
+    void Make(tables::Format format)
     {
-        Table::Create(Path(), {{"KEY", 'N', 6, 0}, {"NOTE", 'M', 10, 0}}, tables::Format::FoxPro2);
+        Table::Create(Path(), {{"KEY", 'N', 6, 0}, {"NOTE", 'M', 10, 0}}, format);
         auto t = Table::Open(Path(), OpenMode::Exclusive);
         for (int i = 1; i <= kMemoRows; ++i) {
             t->Append();
@@ -249,6 +250,21 @@ TEST_F(PackMemo, RewritesTheMemoFileWithTheKeptMemos)
     auto t = Table::Open(Path(), OpenMode::Shared);
     t->GoBottom();
     EXPECT_EQ(t->Text("NOTE"), QString("written after the pack"));
+}
+
+TEST_F(PackMemo, RewritesADBaseMemoFileToo)
+{
+    QFile::remove(Path() + ".dbf");
+    QFile::remove(Path() + ".fpt");
+    Make(tables::Format::DBase3);
+    const qint64 before = QFileInfo(Path() + ".dbt").size();
+    {
+        auto t = Table::Open(Path(), OpenMode::Exclusive);
+        t->Pack();
+    }
+    EXPECT_LT(QFileInfo(Path() + ".dbt").size(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"pm.dbf", "pm.dbt"}));
+    ExpectWhole("after the pack");
 }
 
 TEST_F(PackMemo, ProcessEndingAtAnySystemCallLosesNothing)

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QProgressBar>
 #include <QTest>
+#include <QTimer>
 
 using namespace prueba;
 
@@ -71,13 +72,15 @@ private slots:
         const std::string id = Recepcion(e, "A1");
 
         int filasPrimera = -1, filasSegunda = -1, mensajesPrimera = -1;
-        bool envioTrasPrimera = true, envioTrasSegunda = true, envioSinFiltro = false;
+        bool envioTrasPrimera = true, envioTrasSegunda = true, envioSinFiltro = false, envioDuranteSegunda = true;
         int medidorMaximo = -1;
         e.desk.QueueDialog("ventas", [&](kit::Dialog& d) {
             d.Button(4017)->click();
             filasPrimera = Grid(d)->rowCount();
             mensajesPrimera = int(shell::App().aMensajes.size());
             envioTrasPrimera = d.Button(4012)->isEnabled();
+            d.Button(4012)->setEnabled(true); // as if something had turned it on: the press turns it off first
+            QTimer::singleShot(0, d.Window(), [&] { envioDuranteSegunda = d.Button(4012)->isEnabled(); });
             d.Button(4017)->click();
             filasSegunda = Grid(d)->rowCount();
             envioTrasSegunda = d.Button(4012)->isEnabled();
@@ -93,6 +96,7 @@ private slots:
         QCOMPARE(medidorMaximo, 3);
         QVERIFY(!envioTrasPrimera);
         QVERIFY(!envioTrasSegunda);
+        QVERIFY(!envioDuranteSegunda);
         QVERIFY(envioSinFiltro);
 
         const Fila a = e.Lee(1);
@@ -160,6 +164,25 @@ private slots:
         QVERIFY(tracing::TrazaVentas());
         QVERIFY(e.Lee(1).borrada);
         QCOMPARE(e.Lee(1).derror, QStringLiteral("Producto dispensado OK"));
+    }
+
+    void theFirstListedTransactionIsConfirmed()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        e.Agrega({Rechazada("A1", "555", true)});
+        const std::string primera = Recepcion(e, "A1");
+        const std::string segunda = Recepcion(e, "A1");
+        QVERIFY(primera != segunda);
+        e.desk.QueueDialog("ventas", [&](kit::Dialog& d) {
+            d.Button(4017)->click();
+            d.Button(4017)->click();
+        });
+        QVERIFY(tracing::TrazaVentas());
+        const auto confirmaciones = e.sim.Requests("sendConfirmaTransacc");
+        QCOMPARE(confirmaciones.size(), size_t(1));
+        QCOMPARE(confirmaciones.at(0).args.at("arg2/p_ids_transac"), primera);
+        QCOMPARE(e.Lee(1).derror, QStringLiteral("Producto Aceptado OK"));
     }
 
     void refusedQueryAndRefusedConfirmation()

@@ -214,7 +214,8 @@ private slots:
         QCOMPARE(BoxesTitled(e, "RESPUESTA: TRANSACCION APROBADA").size(), 1);
         const QList<kit::Box> aviso = BoxesTitled(e, " REGISTROS BLOQUEADOS");
         QCOMPARE(aviso.size(), 1);
-        QVERIFY(aviso.at(0).text.contains("REGISTRO 1  GTIN 07795312002103  SERIE C1"));
+        QVERIFY(aviso.at(0).text.contains("REGISTRO 1  GTIN 07795312002103  SERIE C1: TRANSACCION CANCELADA"));
+        QVERIFY(aviso.at(0).text.endsWith("LA TRANSACCION QUEDO CANCELADA EN EL SERVICIO; EL REGISTRO CONSERVA SUS DATOS."));
         QCOMPARE(e.Lee(1).nrotran, QStringLiteral("1234567   "));
     }
 

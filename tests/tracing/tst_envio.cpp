@@ -33,7 +33,8 @@ Venta Marcada(const QString& serie)
 
 // Presses the send button; returns the message box text after the batch (and the progress bar's
 // position in `medidor`).
-QString Envia(Entorno& e, const tracing::OpcionesVentas& opciones = {}, int* medidor = nullptr)
+QString Envia(Entorno& e, const tracing::OpcionesVentas& opciones = {}, int* medidor = nullptr,
+              QString* derrorPrimeraFila = nullptr)
 {
     QString mensaje;
     e.desk.QueueDialog("ventas", [&](kit::Dialog& d) {
@@ -41,6 +42,8 @@ QString Envia(Entorno& e, const tracing::OpcionesVentas& opciones = {}, int* med
         mensaje = d.ControlAs<QPlainTextEdit>(4009)->toPlainText();
         if (medidor)
             *medidor = d.Meter(4013)->value();
+        if (derrorPrimeraFila)
+            *derrorPrimeraFila = qobject_cast<kit::ListControl*>(d.Control(4002))->cellText(0, 10).trimmed();
     });
     if (!tracing::TrazaVentas(opciones))
         qWarning("the screen did not open");
@@ -165,8 +168,10 @@ private slots:
         e.sim.ScriptFault("sendMedicamentos", 3, f);
 
         int medidor = -1;
-        Envia(e, {}, &medidor);
+        QString derror;
+        Envia(e, {}, &medidor, &derror);
         QCOMPARE(medidor, 3); // the bar stays where the batch ended
+        QCOMPARE(derror, QStringLiteral("Producto dispensado OK")); // the grid shows what was written
 
         for (uint32_t r = 1; r <= 2; ++r) {
             const Fila f = e.Lee(r);
@@ -270,6 +275,20 @@ private slots:
         QCOMPARE(shell::App().aMensajes, QStringList({QString(), QString(), QString()}));
     }
 
+    void aRowWithoutDateSendsZeros()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        Venta sinFecha = Marcada("F1");
+        sinFecha.fecha = QDate();
+        e.Agrega({sinFecha});
+        Envia(e);
+        const auto pedidos = e.sim.Requests("sendMedicamentos");
+        QCOMPARE(pedidos.size(), size_t(1));
+        QCOMPARE(pedidos.at(0).args.at("arg0/f_evento"), std::string("00/00/0"));
+        QVERIFY(e.Lee(1).error); // the service refuses it
+    }
+
     void buttonsAreNotActedOnWhileTheBatchRuns()
     {
         Entorno e;
@@ -342,6 +361,7 @@ private slots:
         QCOMPARE(aviso.size(), 1);
         QVERIFY(aviso.at(0).text.contains("REGISTRO 1  GTIN 07795312002103  SERIE K1: PRODUCTO DISPENSADO OK!"));
         QVERIFY(!aviso.at(0).text.contains("K2"));
+        QVERIFY(aviso.at(0).text.endsWith("EL RESULTADO DE CADA UNO QUEDA EN EL CUADRO INFERIOR."));
         const QList<kit::Box> resumen = BoxesTitled(e, " INFORMACION");
         QCOMPARE(resumen.size(), 1);
         QVERIFY(resumen.at(0).text.startsWith("SE PROCESARON 2 TRANSACCIONES"));

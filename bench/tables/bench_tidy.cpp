@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -43,19 +44,24 @@ int main(int argc, char** argv)
     const qint64 bytes = QFileInfo(master + ".dbf").size();
     std::printf("table: %d rows, %.1f MB, made in %.2f s\n", rows, bytes / 1e6, fillTimer.nsecsElapsed() / 1e9);
 
-    const double cpSeconds = TimeProcess(QStringLiteral("cp"), {master + ".dbf", root + "/copy.dbf"});
-    // The pack syncs its new file before it replaces the table; cp does not. For context only.
-    const double syncSeconds = TimeProcess(QStringLiteral("sync"), {root + "/copy.dbf"});
-    QFile::copy(master + ".dbf", path + ".dbf");
-
-    QElapsedTimer timer;
-    timer.start();
+    // Best of three runs of each, alternating, to keep other load on the machine out of the ratio.
     shell::TidyHooks hooks;
     hooks.wait = [](int) { std::fprintf(stderr, "the tidy failed and would retry\n"); };
     QString clean;
     hooks.writeClean = [&](const QString& c) { clean = c; };
-    shell::TidyMxTraza(path, QString(), hooks); // no Clean: the pack runs
-    const double tidySeconds = timer.nsecsElapsed() / 1e9;
+    double cpSeconds = 1e9, syncSeconds = 1e9, tidySeconds = 1e9;
+    QElapsedTimer timer;
+    for (int run = 0; run < 3; ++run) {
+        QFile::remove(root + "/copy.dbf");
+        cpSeconds = std::min(cpSeconds, TimeProcess(QStringLiteral("cp"), {master + ".dbf", root + "/copy.dbf"}));
+        // The pack syncs its new file before it replaces the table; cp does not. For context only.
+        syncSeconds = std::min(syncSeconds, TimeProcess(QStringLiteral("sync"), {root + "/copy.dbf"}));
+        QFile::remove(path + ".dbf");
+        QFile::copy(master + ".dbf", path + ".dbf");
+        timer.restart();
+        shell::TidyMxTraza(path, QString(), hooks); // no Clean: the pack runs
+        tidySeconds = std::min(tidySeconds, timer.nsecsElapsed() / 1e9);
+    }
 
     // Its parts, for the record: the pack alone, then the visit alone.
     QFile::remove(path + ".dbf");

@@ -39,6 +39,15 @@ ssize_t FileIo::PWrite(int fd, const void* buffer, size_t size, off_t offset)
     return n;
 }
 
+ssize_t FileIo::PWriteV(int fd, const struct iovec* parts, int count, off_t offset)
+{
+    ssize_t n;
+    do {
+        n = ::pwritev(fd, parts, count, offset);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
 int FileIo::Fsync(int fd)
 {
     return ::fsync(fd);

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 #include <sys/types.h>
+#include <sys/uio.h>
 
 namespace tables {
 
@@ -16,6 +17,7 @@ public:
     virtual int Close(int fd);
     virtual ssize_t PRead(int fd, void* buffer, size_t size, off_t offset);
     virtual ssize_t PWrite(int fd, const void* buffer, size_t size, off_t offset);
+    virtual ssize_t PWriteV(int fd, const struct iovec* parts, int count, off_t offset);
     virtual int Fsync(int fd);
     // Starts writing a range to disk without waiting (a hint that makes a later Fsync shorter).
     virtual int StartWriteback(int fd, off_t offset, off_t length);

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,15 +120,16 @@ void Table::Pack(const std::function<void(Table&)>& visit)
 
         const uint32_t chunkRows = std::max<uint32_t>(1, uint32_t(kPackChunk / rl));
         std::vector<char> in(size_t(chunkRows) * rl);
-        std::vector<char> kept(size_t(chunkRows) * rl);
+        std::vector<iovec> runs; // the kept rows of a chunk, written from where they were read
         uint32_t keptCount = 0;
         off_t at = hl;
         for (uint32_t first = 1; first <= m.count; first += chunkRows) {
             const uint32_t rows = std::min(chunkRows, m.count - first + 1);
             m.ReadExact(in.data(), size_t(rows) * rl, m.RecordOffset(first), first);
+            runs.clear();
             size_t used = 0;
             for (uint32_t i = 0; i < rows; ++i) {
-                const char* rec = in.data() + size_t(i) * rl;
+                char* rec = in.data() + size_t(i) * rl;
                 if (*rec == '*')
                     continue;
                 if (visit) {
@@ -136,22 +138,33 @@ void Table::Pack(const std::function<void(Table&)>& visit)
                     m.eof = false;
                     visit(*this);
                     m.dirty = false;
-                    rec = m.buf.constData();
+                    std::memcpy(rec, m.buf.constData(), rl);
                 }
-                char* copy = kept.data() + used;
-                std::memcpy(copy, rec, rl);
                 for (size_t f = 0; newMemo && f < m.shape->fields.size(); ++f) {
                     if (m.shape->fields[f].type != 'M')
                         continue;
-                    const uint32_t block = MemoBlock(*m.shape, int(f), copy);
+                    const uint32_t block = MemoBlock(*m.shape, int(f), rec);
                     if (block)
-                        SetMemoBlock(*m.shape, int(f), copy, newMemo->Write(0, m.memo->Read(block)));
+                        SetMemoBlock(*m.shape, int(f), rec, newMemo->Write(0, m.memo->Read(block)));
                 }
+                if (!runs.empty() && static_cast<char*>(runs.back().iov_base) + runs.back().iov_len == rec)
+                    runs.back().iov_len += rl;
+                else
+                    runs.push_back({rec, rl});
                 used += rl;
             }
-            write(kept.data(), used, at);
-            m.io->StartWriteback(out, at, off_t(used)); // overlaps the disk writes with the copy
-            at += off_t(used);
+            for (size_t done = 0; done < runs.size();) {
+                const int count = int(std::min<size_t>(runs.size() - done, IOV_MAX));
+                size_t bytes = 0;
+                for (int k = 0; k < count; ++k)
+                    bytes += runs[done + size_t(k)].iov_len;
+                const ssize_t n = m.io->PWriteV(out, runs.data() + done, count, at);
+                if (n < 0 || size_t(n) != bytes)
+                    m.FailErrno("cannot write the packed copy", n < 0 ? errno : EIO);
+                m.io->StartWriteback(out, at, off_t(bytes)); // overlaps the disk writes with the copy
+                at += off_t(bytes);
+                done += size_t(count);
+            }
             keptCount += uint32_t(used / rl);
         }
         const char end = kEndMark;

@@ -159,6 +159,45 @@ private slots:
         QCOMPARE(desk.Dialogs().at(0).position, kit::Dialog::OffsetFrom(&*ventana));
     }
 
+    // A missing table reaches the error handler; the window goes on.
+    void missingTableFromTheWindowIsReported_data()
+    {
+        QTest::addColumn<QString>("archivo");
+        QTest::addColumn<bool>("porMenu");
+        QTest::newRow("glns, settings button") << "GLNS.DBF" << false;
+        QTest::newRow("glns, menu") << "GLNS.DBF" << true;
+        QTest::newRow("eventos, menu") << "EVENTOS.DBF" << true;
+    }
+
+    void missingTableFromTheWindowIsReported()
+    {
+        QFETCH(QString, archivo);
+        QFETCH(bool, porMenu);
+        RefsEntorno entorno;
+        QVERIFY(QFile::remove(entorno.Carpeta() + QLatin1Char('/') + archivo));
+        kit::ScriptedDesk desk;
+        kit::DeskScope scope(desk);
+        Ventana ventana(entorno);
+        QVERIFY(ventana.Entra());
+        desk.Clear();
+        desk.QueueAnswer(kit::kAnswerContinue);
+        if (porMenu) {
+            const bool glns = archivo.startsWith(QLatin1String("GLNS"));
+            ventana.ItemBases(glns ? QStringLiteral("BASE DE DATOS DE GLNS DE ORIGEN")
+                                   : QStringLiteral("BASE DE DATOS DE EVENTOS DE TRAZA"))
+                ->trigger();
+        } else {
+            QTest::mouseClick(ventana->Boton(7), Qt::LeftButton);
+        }
+        QCOMPARE(desk.Boxes().size(), 1);
+        QCOMPARE(desk.Boxes()[0].kind, kit::BoxKind::ErrorReport);
+        QVERIFY2(desk.Boxes()[0].text.contains(archivo.section(QLatin1Char('.'), 0, 0)),
+                 qPrintable(desk.Boxes()[0].text));
+        QVERIFY(desk.Dialogs().isEmpty());
+        QVERIFY(!desk.EndedWith());
+        QVERIFY(ventana->isVisible());
+    }
+
 private:
     std::unique_ptr<kit::ResourceLibrary> library_;
 };

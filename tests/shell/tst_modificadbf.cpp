@@ -344,6 +344,55 @@ private slots:
         QCOMPARE(otra->Text("CUIT"), QStringLiteral("30700000027"));
     }
 
+    // Typing on a cell starts its edit; "@!" upper-cases letters and checks no digits; Esc drops the edit
+    // and takes no lock.
+    void typingEditsEscapeAbandons_data()
+    {
+        QTest::addColumn<int>("columna");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("guardado");
+        QTest::addColumn<bool>("bloqueada");
+        QTest::newRow("cuit with letters") << 2 << "abc-12" << int(Qt::Key_Return) << "CUIT" << "ABC-12" << true;
+        QTest::newRow("gln with letters") << 0 << "x1" << int(Qt::Key_Return) << "GLN" << "X1" << true;
+        QTest::newRow("esc") << 1 << "nada" << int(Qt::Key_Escape) << "NOMBRE" << "LABORATORIO ANDINO S.A." << false;
+    }
+
+    void typingEditsEscapeAbandons()
+    {
+        QFETCH(int, columna);
+        QFETCH(QString, texto);
+        QFETCH(int, tecla);
+        QFETCH(QString, campo);
+        QFETCH(QString, guardado);
+        QFETCH(bool, bloqueada);
+        RefsEntorno entorno;
+        kit::ScriptedDesk desk;
+        kit::DeskScope scope(desk);
+        bool editando = false, tomada = false;
+        desk.QueueDialog("BASES", [&](kit::Dialog& d) {
+            kit::ListControl* g = Grilla(d);
+            g->setFocus();
+            g->setCurrent(2, columna);
+            QTest::keyClicks(g, texto.left(1)); // the first key opens the editor, the rest go to it
+            editando = g->editor() != nullptr;
+            if (editando) {
+                QTest::keyClicks(g->editor(), texto.mid(1));
+                QTest::keyClick(g->editor(), Qt::Key(tecla));
+            }
+            auto otra = Abre(entorno, "GLNS");
+            otra->GoTo(3);
+            tomada = !otra->Lock();
+        });
+        QVERIFY(ModificaDbf(kBaseGlns));
+        QVERIFY(editando);
+        QCOMPARE(tomada, bloqueada);
+        auto t = Abre(entorno, "GLNS");
+        t->GoTo(3);
+        QCOMPARE(t->Text(campo.toLatin1().constData()).trimmed(), guardado);
+    }
+
 private:
     std::unique_ptr<kit::ResourceLibrary> library_;
 };

@@ -27,6 +27,10 @@ public:
     {
         return Hit(true) ? -1 : FileIo::PWrite(fd, b, s, o);
     }
+    ssize_t PWriteV(int fd, const struct iovec* v, int n, off_t o) override
+    {
+        return Hit(true) ? -1 : FileIo::PWriteV(fd, v, n, o);
+    }
     int Fsync(int fd) override { return Hit(true) ? -1 : FileIo::Fsync(fd); }
     int Ftruncate(int fd, off_t s) override { return Hit(true) ? -1 : FileIo::Ftruncate(fd, s); }
     int Rename(const std::string& a, const std::string& b) override { return Hit(true) ? -1 : FileIo::Rename(a, b); }

@@ -133,6 +133,12 @@ public:
     void setPlaceholderRow(bool on);
 
     ListColours rowColours(int row) const; // the colours a row gets by position, before the marquee
+    ListColours stdColours() const { return std_; }
+    ListColours selColours() const { return sel_; }
+    ListColours selFocusColours() const { return selFocus_; }
+    Qt::Alignment headerAlignment() const { return headerAlignment_; }
+    ListDivider colDividers() const { return colDivider_; }
+    ListDivider rowDividers() const { return rowDivider_; }
     bool fastEdit() const { return fastEdit_; }
     bool look2007() const { return look2007_; }
     bool colDividerComplete() const { return colDividerComplete_; }

@@ -81,6 +81,15 @@ std::string Utf8ToCp1252(std::string_view utf8)
     std::string out;
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
+        // ASCII runs are the same in both encodings: copy them whole.
+        size_t ascii = i;
+        while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80)
+            ++ascii;
+        if (ascii > i) {
+            out.append(utf8.data() + i, ascii - i);
+            i = ascii;
+            continue;
+        }
         const int b = CodePointToByte(NextCodePoint(utf8, i));
         out += b < 0 ? '?' : static_cast<char>(b);
     }

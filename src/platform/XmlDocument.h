@@ -27,6 +27,7 @@ private:
     void* doc_ = nullptr;     // xmlDocPtr
     void* context_ = nullptr; // xmlParserCtxtPtr, reused by every load
     std::string parseError_;
+    std::string input_; // the text as handed to the parser
 };
 
 } // namespace platform

@@ -8,16 +8,20 @@
 
 namespace service {
 
+class ReplySorter;
+
 // The two objects every request of one operation goes through (`oHttp`, `oXmlDoc`).
 struct ServiceObjects {
     std::unique_ptr<platform::HttpRequest> oHttp;
     std::unique_ptr<platform::XmlDocument> oXmlDoc;
+    std::shared_ptr<ReplySorter> replySorter; // made by the first exchange, kept for the next
 
     bool Ready() const { return oHttp && oXmlDoc; }
     void Release()
     {
         oHttp.reset();
         oXmlDoc.reset();
+        replySorter.reset();
     }
 };
 

@@ -4,6 +4,8 @@
 #include "service/RequestText.h"
 #include "service/XmlGet.h"
 
+#include "platform/XmlInput.h"
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -58,14 +60,32 @@ Reply Failure(std::string detail, std::string text = {})
 
 } // namespace
 
+ReplySorter::ReplySorter() : context_(xmlNewParserCtxt()) {}
+
+ReplySorter::~ReplySorter()
+{
+    if (context_)
+        xmlFreeParserCtxt(static_cast<xmlParserCtxtPtr>(context_));
+}
+
 Reply SortReply(std::string text)
+{
+    ReplySorter sorter;
+    return sorter.Sort(std::move(text));
+}
+
+Reply ReplySorter::Sort(std::string text)
 {
     if (IsBlank(text))
         return Failure("respuesta vacía", std::move(text));
-    if (text.size() > size_t(INT_MAX))
+    if (text.size() > size_t(INT_MAX) - platform::kXmlInputPadding)
         return Failure("respuesta demasiado grande", std::move(text));
-    std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(text.data(), int(text.size()), nullptr, nullptr,
-                                                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (!context_)
+        return Failure("sin memoria para leer la respuesta", std::move(text));
+    const std::string_view input = platform::PaddedXmlInput(input_, text);
+    std::unique_ptr<xmlDoc, DocFree> doc(
+        xmlCtxtReadMemory(static_cast<xmlParserCtxtPtr>(context_), input.data(), int(input.size()), nullptr, nullptr,
+                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC));
     if (!doc)
         return Failure("la respuesta no es XML", std::move(text));
     xmlNodePtr envelope = xmlDocGetRootElement(doc.get());
@@ -127,7 +147,9 @@ Reply Exchange(ServiceObjects& objects, const ServiceAccount& account, const std
         *copies.gathered += text;
         *copies.gathered += copies.gatherSuffix;
     }
-    return SortReply(std::move(text));
+    if (!objects.replySorter)
+        objects.replySorter = std::make_shared<ReplySorter>();
+    return objects.replySorter->Sort(std::move(text));
 }
 
 } // namespace service

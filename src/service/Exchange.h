@@ -20,8 +20,24 @@ struct Reply {
     std::string detail;    // SendFailure: the transport's error text or why the reply was refused
 };
 
-// Sorts a reply text into the three outcomes.
+// Sorts a reply text into the three outcomes. The text is read as UTF-8 (the transport
+// has decoded it), whatever encoding its XML declaration names.
 Reply SortReply(std::string text);
+
+// The sorting with a parser kept for the next reply (the exchange keeps one per operation).
+class ReplySorter {
+public:
+    ReplySorter();
+    ~ReplySorter();
+    ReplySorter(const ReplySorter&) = delete;
+    ReplySorter& operator=(const ReplySorter&) = delete;
+
+    Reply Sort(std::string text);
+
+private:
+    void* context_ = nullptr; // xmlParserCtxtPtr
+    std::string input_;       // the reply as handed to the parser
+};
 
 // Where the copies of one exchange go. Empty names write no copy.
 struct CopyRule {

@@ -6,6 +6,7 @@
 #include "kit/ScriptedDesk.h"
 #include "kit/Sound.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -112,6 +113,20 @@ private slots:
         QVERIFY(player.HasSound());
         // With the wave there, it plays exactly when an audio output exists.
         QCOMPARE(player.Play(), !QMediaDevices::audioOutputs().isEmpty());
+    }
+
+    // On the program's own desk, a button whose click wave is missing still does its work.
+    void actionsWorkInSilenceWithoutTheClick()
+    {
+        kit::ResourceLibrary library(QStringLiteral(KIT_NOSOUND_RCC));
+        QVERIFY(library.Load());
+        QVERIFY(kit::SoundPath("click").isEmpty());
+        kit::Dialog dialog("prueba");
+        int actions = 0;
+        dialog.OnClick(4003, [&] { ++actions; });
+        dialog.Button(4003)->click();
+        dialog.Button(4003)->click();
+        QCOMPARE(actions, 2);
     }
 
     void besideProgram()

@@ -441,7 +441,38 @@ private slots:
 
     void commonLookAndNumbers()
     {
+        // Every setting starts the other way, so that each one is seen to be made.
+        list->setEuropeanNumbers(false);
+        list->setHeaderAlignment(Qt::AlignLeft);
+        list->setRecordSelector(false);
+        list->setVScroll(false);
+        list->setHScroll(true);
+        list->setKinetic(true);
+        list->setFooter(true);
+        list->setFastEdit(true);
+        list->setMarquee(ListMarquee::None);
+        list->setStretchCol(-1);
+        list->setColDividers(ListDivider::None);
+        list->setRowDividers(ListDivider::Solid);
+        list->setColDividerComplete(false);
+        list->setSelColours({Qt::red, Qt::red});
+        list->setStdColours({Qt::red, Qt::red});
+        list->setSelFocusColours({Qt::red, Qt::red});
+        list->setLook2007(false);
+        list->setAllowColSwapping(false);
+        list->setAllowRowSizing(true);
+        list->setAllowCopy(false);
+        list->setAutoAppend(true);
         QVERIFY(SetXBrw(*list));
+        QCOMPARE(list->headerAlignment(), Qt::Alignment(Qt::AlignCenter));
+        QCOMPARE(list->colDividers(), ListDivider::LightGrey);
+        QCOMPARE(list->rowDividers(), ListDivider::LightGrey);
+        QCOMPARE(list->selColours().text, QColor(Qt::black));
+        QCOMPARE(list->selColours().back, QColor(230, 230, 230));
+        QCOMPARE(list->stdColours().text, QColor(Qt::black));
+        QCOMPARE(list->stdColours().back, QColor(Qt::white));
+        QCOMPARE(list->selFocusColours().text, QColor(Qt::white));
+        QCOMPARE(list->selFocusColours().back, QColor(0, 0, 128));
         QCOMPARE(list->marquee(), ListMarquee::HighlightRowCell);
         QVERIFY(list->recordSelector());
         QVERIFY(list->vScroll());

@@ -26,3 +26,19 @@ TEST(Cp1252, EveryByteDecodesAndEncodesBack)
         EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(one)), one) << b;
     }
 }
+
+TEST(Cp1252, MalformedSequencesBesideAsciiDecodeByteByByte)
+{
+    struct Case {
+        const char* utf8;
+        const char* cp1252;
+    };
+    const Case cases[] = {
+        {"a\xC3" "b", "a\xC3" "b"},        // lead byte followed by ASCII: the byte itself
+        {"x\xE2\x82" "y", "x\xE2?y"},      // cut three-byte sequence: 0xE2 itself, 0x82 has no byte
+        {"end\xC3", "end\xC3"},             // lead byte at the end of the text
+        {"\xC3\xB1" "abc\xC3\xB1", "\xF1" "abc\xF1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252) << c.utf8;
+}

@@ -2,6 +2,8 @@
 #include "platform/XmlDocument.h"
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/xmlsave.h>
 
 using platform::XmlDocument;
 
@@ -32,6 +34,11 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadCase{"raw less-than in text", "<a>1<2</a>", false},
                     LoadCase{"empty namespace for a prefix", "<p:a xmlns:p=\"\"/>", false},
                     LoadCase{"undeclared prefix", "<p:a/>", false},
+                    LoadCase{"cut in the closing tag", "<a>x</a", false},
+                    LoadCase{"cut in a comment after the root", "<a/><!-- c", false},
+                    LoadCase{"blanks only", " \r\n ", false},
+                    LoadCase{"malformed UTF-8", "<a>\xF1</a>", false},
+                    LoadCase{"cut UTF-8 sequence", "<a>\xC3</a>", false},
                     LoadCase{"external entity is not fetched", "<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><a>&e;</a>",
                              true}),
     [](const testing::TestParamInfo<LoadCase>& info) { return "case" + std::to_string(info.index); });
@@ -77,4 +84,73 @@ TEST(XmlDocument, IsMadeByItsProgId)
     auto doc = platform::ObjectFactory::CreateAs<XmlDocument>("MSXML2.DOMDocument", error);
     ASSERT_NE(doc, nullptr);
     EXPECT_TRUE(doc->LoadXml("<a/>"));
+}
+
+TEST(XmlDocument, ReadsTheTextAsUtf8WhateverItsDeclarationSays)
+{
+    XmlDocument doc;
+    ASSERT_TRUE(doc.LoadXml("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>Peña</a>"));
+    EXPECT_EQ(doc.Xml(), "<a>Peña</a>\n");
+    ASSERT_TRUE(doc.LoadXml("\xEF\xBB\xBF<a>Peña</a>")); // a byte-order mark is skipped
+    EXPECT_EQ(doc.Xml(), "<a>Peña</a>\n");
+}
+
+namespace {
+
+// libxml2's own serialisation of the text loaded the same way, for comparison.
+std::string LibrarySerialisation(const std::string& text)
+{
+    std::string padded = text + std::string(300, ' ');
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    xmlDocPtr doc = xmlCtxtReadMemory(context, padded.data(), int(padded.size()), nullptr, nullptr,
+                                      XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING
+                                          | XML_PARSE_IGNORE_ENC);
+    std::string out;
+    if (doc) {
+        xmlBufferPtr buffer = xmlBufferCreate();
+        xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_DECL);
+        xmlSaveDoc(save, doc);
+        xmlSaveClose(save);
+        out.assign(reinterpret_cast<const char*>(xmlBufferContent(buffer)), size_t(xmlBufferLength(buffer)));
+        xmlBufferFree(buffer);
+        xmlFreeDoc(doc);
+    }
+    xmlFreeParserCtxt(context);
+    return out;
+}
+
+} // namespace
+
+TEST(XmlDocument, SerialisesExactlyAsTheXmlLibrary)
+{
+    const char* const texts[] = {
+        // the shapes of the service requests
+        "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">\r\n<soap:Header>\r\n"
+        "<wsse:Security soap:mustUnderstand=\"1\" xmlns:wsse=\"http://docs.oasis-open.org/wss/2004/01/"
+        "oasis-200401-wss-wssecurity-secext-1.0.xsd\"> \r\n<wsse:UsernameToken wsu:Id=\"UsernameToken-2\" "
+        "xmlns:wsu=\"urn:wsu\">\r\n<wsse:Username>u&amp;s&lt;e&gt;r</wsse:Username>\r\n"
+        "<wsse:Password Type=\"urn:x#PasswordText\">p\"w'</wsse:Password>\r\n</wsse:UsernameToken>\r\n"
+        "</wsse:Security>\r\n</soap:Header>\r\n<soap:Body>\r\n<ns1:op xmlns:ns1=\"urn:ns\">   \r\n"
+        "<arg0>farmacia</arg0> <!-- Usuario -->\r\n<arg1>Peña €</arg1><!-- Contraseña -->\r\n<arg2>\r\n"
+        "<f_operacion>14/12/2026</f_operacion><!-- Fecha -->\r\n</arg2>\r\n<arg3></arg3>\r\n<arg4>  </arg4>\r\n"
+        "</ns1:op>\r\n</soap:Body>\r\n</soap:Envelope>",
+        // escaping in text and attributes
+        "<a b=\"&lt;&gt;&amp;&quot;&#10;&#13;&#9;ñ'\" c='\"'>x&#13;y\r\nz&gt;&lt;&amp;\"'\ttab</a>",
+        // prefixes, default namespace, xml: attributes, nested empty elements
+        "<p:a xmlns:p=\"urn:p\" xmlns=\"urn:d\" xml:lang=\"es\"><b p:c=\"1\"><c/></b><d></d></p:a>",
+        // top-level comments and blanks around them
+        "<!-- antes --><a>1</a><!-- después -->",
+        // what the direct writer leaves to the library
+        "<!DOCTYPE a [<!ENTITY e \"ee\">]><a>&e;</a>",
+        "<a><![CDATA[x<y]]><?pi data?></a>",
+        "<a xmlns:q=\"urn:a&amp;b\"/>",
+        "<?xml version=\"1.0\"?>\r\n<a/>",
+    };
+    XmlDocument doc;
+    for (const char* text : texts) {
+        ASSERT_TRUE(doc.LoadXml(text)) << text << ": " << doc.ParseError();
+        const std::string expected = LibrarySerialisation(text);
+        ASSERT_FALSE(expected.empty()) << text;
+        EXPECT_EQ(doc.Xml(), expected) << text;
+    }
 }

@@ -77,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         SortCase{"html page", "<html><body><h1>Bad Gateway</h1></body></html>", Outcome::SendFailure, ""},
         SortCase{"not xml", "Service Unavailable", Outcome::SendFailure, ""},
         SortCase{"truncated envelope", ENV "<S:Body><r>", Outcome::SendFailure, ""},
+        SortCase{"envelope cut in its closing tag", ENV "<S:Body/></S:Envelope", Outcome::SendFailure, ""},
         SortCase{"envelope without body", ENV "<S:Header/></S:Envelope>", Outcome::SendFailure, ""},
         SortCase{"soap 1.2 envelope",
                  "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body/></e:Envelope>",
@@ -85,6 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
         SortCase{"fault", ENV "<S:Body><S:Fault><faultcode>S:Server</faultcode><faultstring>Caido &amp; mal</faultstring>"
                               "</S:Fault></S:Body></S:Envelope>",
                  Outcome::ErrorReply, "Caido & mal"},
+        SortCase{"fault whose declaration names Latin-1, text already decoded to UTF-8",
+                 "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" ENV "<S:Body><S:Fault><faultcode>S:Server</faultcode>"
+                 "<faultstring>Contraseña inválida</faultstring></S:Fault></S:Body></S:Envelope>",
+                 Outcome::ErrorReply, "Contraseña inválida"},
         SortCase{"fault without faultstring", ENV "<S:Body><S:Fault><faultcode>S:Server</faultcode></S:Fault></S:Body></S:Envelope>",
                  Outcome::ErrorReply, ""},
         SortCase{"d_error", ENV "<S:Body><r><_d_error> No ha informado</_d_error></r></S:Body></S:Envelope>",

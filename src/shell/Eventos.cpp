@@ -75,10 +75,7 @@ bool CargaEventos()
     tables::Table* eventos = areas.Open(QString::fromLatin1(kTablaEventos), tables::OpenMode::Shared);
     if (!eventos)
         return true;
-    const int tipo = app.nTipoAgente;
-    eventos->SetFilter([tipo](const tables::Table& t) { return PasaFiltroEventos(t.Text("ID"), tipo); });
-    for (const FilaEvento& fila : LeeEventos(*eventos))
-        app.aEventos << ItemEvento(fila);
+    app.aEventos = ListaEventos(LeeEventos(*eventos), app.nTipoAgente);
     areas.CloseAll();
     return true;
 }

@@ -8,7 +8,7 @@ namespace {
 
 bool EsFilaPropia(const tables::Table& t)
 {
-    return t.Text("NOMBRE").startsWith(QLatin1String("GLN PROPIO"));
+    return EsNombrePropio(t.Text("NOMBRE"));
 }
 
 FilaGln FilaActual(const tables::Table& glns)

@@ -62,12 +62,9 @@ QStringList ListaGlns(ListaGln lista, const QList<FilaGln>& filas)
     return items;
 }
 
-qsizetype PosicionGlnPropio(const QList<FilaGln>& filas)
+bool EsNombrePropio(const QString& nombre)
 {
-    for (qsizetype i = 0; i < filas.size(); ++i)
-        if (filas.at(i).nombre.startsWith(QLatin1String("GLN PROPIO")))
-            return i;
-    return -1;
+    return nombre.startsWith(QLatin1String("GLN PROPIO"));
 }
 
 QString GlnPropioAjustado(const FilaGln& propio, const QString& glnGuardado)

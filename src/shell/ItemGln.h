@@ -30,8 +30,8 @@ QString ItemGlnAgregado(const QString& gln, const QString& nombre);
 // The whole list: first entry, then one entry per row in stored order.
 QStringList ListaGlns(ListaGln lista, const QList<FilaGln>& filas);
 
-// Position of the pharmacy's own row: the first row whose NOMBRE begins with "GLN PROPIO"; -1 when none.
-qsizetype PosicionGlnPropio(const QList<FilaGln>& filas);
+// Whether a NOMBRE marks the pharmacy's own row: it begins with "GLN PROPIO", case as written.
+bool EsNombrePropio(const QString& nombre);
 // The settings-screen rule: the GLN the own row must take, or an empty text when it stays as it is.
 QString GlnPropioAjustado(const FilaGln& propio, const QString& glnGuardado);
 

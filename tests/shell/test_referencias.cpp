@@ -130,11 +130,15 @@ TEST(ItemGln, AddedEntryTrimsGlnAndName)
     EXPECT_EQ(ItemGlnAgregado("7790000000001", QString(50, ' ')), QStringLiteral("7790000000001 "));
 }
 
-TEST(GlnPropio, FirstRowNamedGlnPropio)
+TEST(GlnPropio, NameBeginsWithGlnPropio)
 {
-    EXPECT_EQ(PosicionGlnPropio({{"1", "DROGUERIA", ""}, {"2", "GLN PROPIO X", ""}, {"3", "GLN PROPIO Y", ""}}), 1);
-    EXPECT_EQ(PosicionGlnPropio({{"1", "gln propio", ""}, {"2", " GLN PROPIO", ""}}), -1);
-    EXPECT_EQ(PosicionGlnPropio({}), -1);
+    EXPECT_TRUE(EsNombrePropio("GLN PROPIO X"));
+    EXPECT_TRUE(EsNombrePropio("GLN PROPIO"));
+    EXPECT_TRUE(EsNombrePropio("GLN PROPIOS"));
+    EXPECT_FALSE(EsNombrePropio("gln propio"));
+    EXPECT_FALSE(EsNombrePropio(" GLN PROPIO"));
+    EXPECT_FALSE(EsNombrePropio("GLN PROPI"));
+    EXPECT_FALSE(EsNombrePropio(""));
 }
 
 struct CasoPropio {

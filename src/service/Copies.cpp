@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace service {
@@ -55,6 +56,9 @@ bool WriteCopy(const std::filesystem::path& folder, std::string_view name, std::
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
+    // Cutting costs a metadata update even when the size stays: only cut a longer old text.
+    struct stat before {};
+    const bool mayBeLonger = ::fstat(fd, &before) != 0 || before.st_size > off_t(bytes.size());
     size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -64,7 +68,7 @@ bool WriteCopy(const std::filesystem::path& folder, std::string_view name, std::
             break;
         written += size_t(n);
     }
-    const bool cut = written == bytes.size() && ::ftruncate(fd, off_t(bytes.size())) == 0;
+    const bool cut = written == bytes.size() && (!mayBeLonger || ::ftruncate(fd, off_t(bytes.size())) == 0);
     const bool closed = ::close(fd) == 0;
     return cut && closed;
 }

@@ -21,3 +21,14 @@ if ((${#missing[@]})); then
   $SUDO apt-get update
   $SUDO apt-get install -y --no-install-recommends "${PACKAGES[@]}"
 fi
+
+# The passwords of the settings file are protected under the machine's identity; a bare container may
+# have none yet (systemd and D-Bus make it on a full installation).
+if [ ! -s /etc/machine-id ] && [ ! -s /var/lib/dbus/machine-id ]; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  if command -v systemd-machine-id-setup >/dev/null; then
+    $SUDO systemd-machine-id-setup
+  else
+    tr -d '-' </proc/sys/kernel/random/uuid | $SUDO tee /etc/machine-id >/dev/null
+  fi
+fi

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QToolButton>
 #include <QtTest>
 
@@ -114,6 +115,10 @@ private slots:
         QVERIFY(!desk.PendingScripts());
         // The bar button plays nothing; the screen's own buttons click.
         QCOMPARE(desk.Events(), (QStringList{"dialog:claveacceso", "click", "dialog:datos", "click"}));
+        // Both dialogs are centred on the screen, not placed at the window's offset.
+        const QPoint centro = QGuiApplication::primaryScreen()->geometry().center();
+        for (const kit::ScriptedDesk::ShownDialog& d : desk.Dialogs())
+            QCOMPARE(d.position + QPoint(d.size.width() / 2, d.size.height() / 2), centro);
         QCOMPARE(platform::LeeIni("User", "Tipo", entorno.Ini()), QStringLiteral("1"));
         QCOMPARE(platform::LeeIni("User", "Password", entorno.Ini()), QStringLiteral("secreta"));
         QCOMPARE(GlnPropio(entorno), QStringLiteral("7790000000099"));

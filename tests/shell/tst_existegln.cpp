@@ -112,6 +112,7 @@ private slots:
         QComboBox lista;
         QVERIFY(ExisteGln(areas, &lista, kGlnNuevo));
         QVERIFY(!desk.PendingScripts());
+        QCOMPARE(desk.Events(), (QStringList{"box:Porfavor responda...", "dialog:glnnew", "click"}));
         areas.CloseAll();
         QCOMPARE(Filas(entorno), 4);
         QCOMPARE(lista.count(), 0);

@@ -133,6 +133,7 @@ private slots:
             QCOMPARE(desk.Boxes()[0].kind, kit::BoxKind::Stop);
             QCOMPARE(desk.Boxes()[0].text, QStringLiteral("CLAVE EQUIVOCADA..."));
             QCOMPARE(desk.Boxes()[0].title, QStringLiteral("ERROR"));
+            QCOMPARE(desk.Events(), (QStringList{"dialog:claveacceso", "click", "box:ERROR"}));
             QCOMPARE(desk.Dialogs().size(), 1);
             QVERIFY(!App().lClaveOk);
             QCOMPARE(entorno.LeeArchivoIni(), ini);
@@ -173,6 +174,7 @@ private slots:
             d.Button(4006)->click();
         });
         QVERIFY(IngresoDeDatos());
+        QCOMPARE(desk.Events(), (QStringList{"dialog:claveacceso", "click", "dialog:datos", "click"}));
         QCOMPARE(entorno.LeeArchivoIni(), ini);
         QCOMPARE(GlnPropio(entorno), QStringLiteral("7790000000099"));
         // Only the first own row follows.

@@ -263,14 +263,25 @@ private slots:
         QCOMPARE(t->Text("GLN").trimmed(), QString());
     }
 
-    void addedEventRowHiddenOnceLeftBlankForAgentOne()
+    void addedEventRowJudgedOnceLeftForAgentOne_data()
     {
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<int>("despues");
+        QTest::newRow("left blank") << QString() << 7;
+        QTest::newRow("code in range") << "120" << 8;
+        QTest::newRow("code hidden for type 1") << "400" << 7;
+    }
+
+    void addedEventRowJudgedOnceLeftForAgentOne()
+    {
+        QFETCH(QString, codigo);
+        QFETCH(int, despues);
         RefsEntorno entorno;
         App().nTipoAgente = 1;
         kit::ScriptedDesk desk;
         kit::DeskScope scope(desk);
         desk.QueueAnswer(kit::kAnswerYes);
-        int antes = 0, conNueva = 0, despues = 0;
+        int antes = 0, conNueva = 0, alFinal = 0;
         qint64 actual = 0;
         desk.QueueDialog("BASES", [&](kit::Dialog& d) {
             kit::ListControl* g = Grilla(d);
@@ -278,14 +289,21 @@ private slots:
             d.Button(4004)->click();
             conNueva = g->rowCount();
             actual = g->currentRecord();
+            if (!codigo.isEmpty()) {
+                g->setCurrent(g->currentRow(), 0);
+                QVERIFY(g->openEditor());
+                QTest::keyClicks(g->editor(), codigo);
+                QVERIFY(g->commitEdit());
+                QCOMPARE(g->rowCount(), conNueva); // still shown while current
+            }
             g->setCurrent(0, 0);
-            despues = g->rowCount();
+            alFinal = g->rowCount();
         });
         QVERIFY(ModificaDbf(kBaseEventos));
         QCOMPARE(antes, 7);
         QCOMPARE(conNueva, 8);
         QCOMPARE(actual, 13);
-        QCOMPARE(despues, 7);
+        QCOMPARE(alFinal, despues);
     }
 
     void editStoresUnderTheRowLock()

@@ -1,6 +1,6 @@
 #include "tracing/AceptaRechazados.h"
 
-#include "service/Conectar.h"
+#include "service/KitAlert.h"
 #include "service/Copies.h"
 #include "service/Exchange.h"
 #include "service/TransaccionesRequests.h"
@@ -75,9 +75,7 @@ bool AceptaRechazados(VentasPantalla& pantalla)
         return PrimeraPulsacion(pantalla);
 
     service::ServiceObjects objetos;
-    if (!service::Conectar(objetos, [](const std::string& texto, const std::string& titulo) {
-            kit::ShowAlert(QString::fromStdString(texto), QString::fromStdString(titulo));
-        }))
+    if (!service::Conectar(objetos))
         return false;
 
     std::optional<kit::WaitCursor> espera(std::in_place);

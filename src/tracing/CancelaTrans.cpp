@@ -2,7 +2,7 @@
 
 #include "kit/ListControl.h"
 #include "kit/ListTableModel.h"
-#include "service/Conectar.h"
+#include "service/KitAlert.h"
 #include "service/Copies.h"
 #include "service/Exchange.h"
 #include "service/XmlGet.h"
@@ -67,9 +67,7 @@ std::optional<bool> CancelaTrans(const QString& idTransaccion, const QString& gt
         return std::nullopt;
 
     service::ServiceObjects objetos;
-    if (!service::Conectar(objetos, [](const std::string& texto, const std::string& titulo) {
-            kit::ShowAlert(QString::fromStdString(texto), QString::fromStdString(titulo));
-        }))
+    if (!service::Conectar(objetos))
         return false;
 
     std::optional<kit::WaitCursor> espera(std::in_place);

@@ -1,6 +1,6 @@
 #include "tracing/SendVentas.h"
 
-#include "service/Conectar.h"
+#include "service/KitAlert.h"
 #include "service/Copies.h"
 #include "service/Exchange.h"
 #include "service/SendMedicamentos.h"
@@ -99,9 +99,7 @@ void BorraInformadas(tables::Table& t)
 bool SendVentas(VentasPantalla& pantalla)
 {
     service::ServiceObjects objetos;
-    if (!service::Conectar(objetos, [](const std::string& texto, const std::string& titulo) {
-            kit::ShowAlert(QString::fromStdString(texto), QString::fromStdString(titulo));
-        }))
+    if (!service::Conectar(objetos))
         return false;
 
     shell::AppState& app = shell::App();

@@ -168,9 +168,6 @@ void PantallaVentas::ConstruyeGrid(kit::Dialog& dlg)
     grid_->setModel(modelo_.get());
     kit::SetXBrw(*grid_);
     kit::SetScreenListLook(*grid_, true);
-    grid_->setMarquee(kit::ListMarquee::SolidCell);
-    grid_->setColDividerComplete(false);
-    grid_->setLook2007(false);
     grid_->setFastEdit(true);
     QObject::connect(grid_, &kit::ListControl::currentRowChanged, grid_, [this](int) { AlCambiarFila(); });
     // A tick or an edit is stored under the row's lock; the lock goes as soon as the value is written,

@@ -4,6 +4,7 @@
 #include "kit/ListControl.h"
 #include "kit/ListModel.h"
 #include "kit/Controls.h"
+#include "platform/AutomationObject.h"
 #include "shell/AppState.h"
 #include "support/Entorno.h"
 #include "tracing/TrazaVentas.h"
@@ -401,6 +402,48 @@ private slots:
         QCOMPARE(e.Lee(1).serie, QStringLiteral("NUEVA"));
         QVERIFY(e.Lee(1).flag);
         QCOMPARE(e.Lee(2).serie, QStringLiteral("S2"));
+    }
+    // The batch send, the acceptance's second press and the cancellation stop before any request
+    // when the HTTP object cannot be made, after the one-button attention box.
+    void serviceObjectsNotMade_data()
+    {
+        QTest::addColumn<QList<int>>("botones");
+        QTest::newRow("send") << QList<int>({4012});
+        QTest::newRow("acceptance") << QList<int>({4017, 4017});
+        QTest::newRow("cancellation") << QList<int>({4011});
+    }
+    void serviceObjectsNotMade()
+    {
+        QFETCH(QList<int>, botones);
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        Venta v;
+        v.serie = QStringLiteral("S1");
+        v.flag = true;
+        v.nrotran = QStringLiteral("1234567");
+        v.derror = QStringLiteral("No ha informado la recepcion del producto");
+        e.Agrega({v});
+        e.desk.QueueAnswer(kit::kAnswerYes); // the cancellation's question
+        e.desk.QueueDialog("ventas", [&](kit::Dialog& d) {
+            for (int i = 0; i < botones.size(); ++i) {
+                if (i == botones.size() - 1)
+                    platform::ObjectFactory::FailNext("Microsoft.XMLHTTP", 2, platform::kRegdbEClassNotReg);
+                d.Button(botones.at(i))->click();
+            }
+        });
+        QVERIFY(tracing::TrazaVentas());
+        platform::ObjectFactory::ClearFailures();
+
+        QVERIFY(!e.desk.Boxes().isEmpty());
+        const kit::Box caja = e.desk.Boxes().last();
+        QCOMPARE(caja.kind, kit::BoxKind::Attention);
+        QCOMPARE(caja.title, QStringLiteral("Attention"));
+        QCOMPARE(caja.text, QStringLiteral("Error en la creacion del objeto Microsoft.XMLHTTP : REGDB_E_CLASSNOTREG"));
+        QVERIFY(e.sim.Requests().empty());
+        const Fila f = e.Lee(1);
+        QVERIFY(f.flag && !f.procesada && !f.error && !f.borrada);
+        QCOMPARE(f.derror, QStringLiteral("No ha informado la recepcion del producto"));
+        QCOMPARE(f.nrotran.trimmed(), QStringLiteral("1234567"));
     }
 };
 

@@ -2,7 +2,10 @@
 
 namespace tables {
 
-Session::Session(TableOptions defaults) : defaults_(std::move(defaults)) {}
+Session::Session(TableOptions defaults) : defaults_(std::move(defaults)), netErr_(std::make_shared<bool>(false))
+{
+    defaults_.netErr = netErr_;
+}
 
 Session::~Session()
 {
@@ -21,12 +24,12 @@ Table* Session::Open(const QString& path, OpenMode mode, const QString& alias)
         table = Table::Open(path, mode, defaults_);
     } catch (const TableError& e) {
         if (e.kind() == TableError::Kind::InUse || e.kind() == TableError::Kind::AccessDenied) {
-            netErr_ = true;
+            *netErr_ = true;
             return nullptr;
         }
         throw;
     }
-    netErr_ = false;
+    *netErr_ = false;
     int area = 1;
     while (areas_.count(area))
         ++area;

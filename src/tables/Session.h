@@ -21,8 +21,10 @@ public:
     // An open refused because the file is in use elsewhere or access is denied sets NetErr() and
     // returns nullptr, the table staying closed. Any other failure throws TableError (a missing
     // file: NotFound; an alias already open: AliasInUse). A successful open clears NetErr().
+    // The tables opened here share the flag: an Append whose lock stays refused sets it (and adds
+    // no row), one that succeeds clears it.
     Table* Open(const QString& path, OpenMode mode = OpenMode::Shared, const QString& alias = {});
-    bool NetErr() const { return netErr_; }
+    bool NetErr() const { return *netErr_; }
 
     Table& Use(QAnyStringView alias);    // throws TableError(NotOpen) when not open
     Table* Find(QAnyStringView alias);   // nullptr when not open
@@ -35,7 +37,7 @@ public:
     void CloseArea(int area);
     void CloseAll();
 
-    const TableOptions& Defaults() const { return defaults_; }
+    const TableOptions& Defaults() const { return defaults_; } // netErr: this session's flag
     void SetHideDeleted(bool hide); // applies to open tables and later opens
 
 private:
@@ -43,7 +45,7 @@ private:
     std::map<int, std::unique_ptr<Table>> areas_;
     std::map<int, QString> aliases_;
     int current_ = 1;
-    bool netErr_ = false;
+    std::shared_ptr<bool> netErr_;
 };
 
 } // namespace tables

@@ -268,6 +268,7 @@ bool Table::Append()
 {
     d->FlushRow();
     d->bof = false;
+    d->SetNetErr(false);
     if (!d->Shared()) {
         d->count += 1;
         d->recno = d->count;
@@ -287,8 +288,10 @@ bool Table::Append()
             std::this_thread::sleep_for(kAppendPause);
         }
     }
-    if (!held)
+    if (!held) {
+        d->SetNetErr(true);
         return false;
+    }
     struct HeaderLock {
         Impl& m;
         ~HeaderLock() { m.io->SetLock(m.fd, F_UNLCK, locks::kHeaderByte, 1, false); }

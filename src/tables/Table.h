@@ -57,6 +57,9 @@ struct FieldDef {
 struct TableOptions {
     bool hideDeleted = true;     // quorvane hides rows marked deleted; bristane sees them
     std::shared_ptr<FileIo> io;  // null: the real file system
+    // The network-error flag of the owner (a Session passes its own): every Append sets it to
+    // whether the append lock stayed refused. Null: no flag kept.
+    std::shared_ptr<bool> netErr;
 };
 
 struct TableShape;
@@ -144,7 +147,7 @@ public:
 
     // Adds a blank row at the end and makes it current. Shared: takes the append lock (header),
     // leaves the new row locked and the table's other row locks released; returns false (no row
-    // added) when the append lock stays refused.
+    // added) when the append lock stays refused. Sets TableOptions::netErr to that refusal.
     bool Append();
     // Locks the current row, answering at once; releases this table's other row locks. Always
     // granted on an exclusive table.

@@ -58,12 +58,18 @@ struct Table::Impl {
     bool modified = false;   // something was written: header date (and count of an exclusive table)
     Condition filter;
     std::set<uint32_t> locks; // rows locked through this table (shared only)
+    std::shared_ptr<bool> netErr; // the owner's network-error flag, or null
     std::unique_ptr<MemoFile> memo;
     QByteArray cache;         // rows [cacheFirst, cacheFirst + cacheRows) of an exclusive table
     uint32_t cacheFirst = 0;
     uint32_t cacheRows = 0;
 
     bool Shared() const { return mode == OpenMode::Shared; }
+    void SetNetErr(bool refused) const
+    {
+        if (netErr)
+            *netErr = refused;
+    }
     off_t RecordOffset(uint32_t n) const
     {
         return off_t(shape->headerLength) + off_t(n - 1) * off_t(shape->recordLength);

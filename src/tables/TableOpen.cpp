@@ -94,6 +94,7 @@ std::unique_ptr<Table> Table::Open(const QString& path, OpenMode mode, const Tab
     d->io = options.io ? options.io : FileIo::System();
     d->mode = mode;
     d->hideDeleted = options.hideDeleted;
+    d->netErr = options.netErr;
     d->path = Resolve(path);
     if (d->path.isEmpty())
         throw TableError(Kind::NotFound, QStringLiteral("Table %1 not found").arg(path));

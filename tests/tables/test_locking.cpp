@@ -2,6 +2,7 @@
 #include "support/TableTestKit.h"
 
 #include "tables/Locks.h"
+#include "tables/Session.h"
 #include "tables/Table.h"
 
 #include <QFile>
@@ -157,6 +158,40 @@ TEST_F(Locking, AppendWaitsForTheHeaderLockThenGivesUp)
     EXPECT_EQ(t->RecCount(), 3u);
     EXPECT_EQ(other.Finish(), 0);
     EXPECT_TRUE(t->Append());
+    EXPECT_EQ(t->RecCount(), 4u);
+}
+
+TEST_F(Locking, RefusedAppendLockSetsTheSessionNetErr)
+{
+    // Another open of the file (an open file description of its own, like another process) holds
+    // the append lock.
+    const int holder = open(QFile::encodeName(Path() + ".dbf").constData(), O_RDWR);
+    ASSERT_GE(holder, 0);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = tables::locks::kHeaderByte;
+    fl.l_len = 1;
+    ASSERT_EQ(fcntl(holder, F_OFD_SETLK, &fl), 0);
+
+    tables::Session s;
+    tables::Session other;
+    Table* t = s.Open(Path());
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(other.Open(Path()), nullptr);
+    EXPECT_FALSE(s.NetErr());
+    t->GoTo(1);
+    ASSERT_TRUE(t->Lock());
+    EXPECT_FALSE(t->Append());
+    EXPECT_TRUE(s.NetErr());
+    EXPECT_FALSE(other.NetErr()); // each session keeps its own flag
+    EXPECT_EQ(t->RecCount(), 3u); // no row added
+
+    fl.l_type = F_UNLCK;
+    ASSERT_EQ(fcntl(holder, F_OFD_SETLK, &fl), 0);
+    close(holder);
+    EXPECT_TRUE(t->Append());
+    EXPECT_FALSE(s.NetErr()); // a granted append clears it
     EXPECT_EQ(t->RecCount(), 4u);
 }
 

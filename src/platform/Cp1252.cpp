@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -83,6 +84,11 @@ std::string Utf8ToCp1252(std::string_view utf8)
     for (size_t i = 0; i < utf8.size();) {
         // ASCII runs are the same in both encodings: copy them whole.
         size_t ascii = i;
+        for (std::uint64_t word = 0; ascii + sizeof word <= utf8.size(); ascii += sizeof word) {
+            std::memcpy(&word, utf8.data() + ascii, sizeof word);
+            if (word & 0x8080808080808080u)
+                break;
+        }
         while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80)
             ++ascii;
         if (ascii > i) {

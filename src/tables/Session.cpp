@@ -1,5 +1,7 @@
 #include "tables/Session.h"
 
+#include <exception>
+
 namespace tables {
 
 Session::Session(TableOptions defaults) : defaults_(std::move(defaults)), netErr_(std::make_shared<bool>(false))
@@ -95,8 +97,18 @@ void Session::CloseAll()
     std::vector<int> open;
     for (const auto& [area, table] : areas_)
         open.push_back(area);
-    for (int area : open)
-        CloseArea(area);
+    // Every area is closed even when one of them fails to write its changes; the first error follows.
+    std::exception_ptr first;
+    for (int area : open) {
+        try {
+            CloseArea(area);
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
 }
 
 void Session::SetHideDeleted(bool hide)

@@ -35,7 +35,7 @@ public:
 
     void Close(QAnyStringView alias); // writes changes and releases locks; no-op when not open
     void CloseArea(int area);
-    void CloseAll();
+    void CloseAll(); // closes every area; throws the first write failure once all are closed
 
     const TableOptions& Defaults() const { return defaults_; } // netErr: this session's flag
     void SetHideDeleted(bool hide); // applies to open tables and later opens

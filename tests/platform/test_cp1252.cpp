@@ -42,3 +42,11 @@ TEST(Cp1252, MalformedSequencesBesideAsciiDecodeByteByByte)
     for (const Case& c : cases)
         EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252) << c.utf8;
 }
+
+TEST(Cp1252, NonAsciiIsFoundAtAnyOffsetOfALongText)
+{
+    for (size_t offset = 0; offset < 20; ++offset) {
+        const std::string utf8 = std::string(offset, 'a') + "ñ" + std::string(9, 'b') + "€";
+        EXPECT_EQ(Utf8ToCp1252(utf8), std::string(offset, 'a') + "\xF1" + std::string(9, 'b') + "\x80") << offset;
+    }
+}

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -116,6 +117,13 @@ TEST_F(Tidy, CleanDateDecidesThePack)
         const bool oldGone = std::none_of(rows.begin(), rows.end(), [](const Seen& s) { return s.serie == "OLDDELETED"; });
         EXPECT_EQ(oldGone, c.packs) << c.clean.toStdString();
         EXPECT_TRUE(waits.empty()) << c.clean.toStdString();
+        // Packed or not, the reported row deleted by this start stays in the file, marked deleted,
+        // and no row keeps its tick.
+        const auto reported = std::find_if(rows.begin(), rows.end(), [](const Seen& s) { return s.serie == "REPORTED"; });
+        ASSERT_NE(reported, rows.end()) << c.clean.toStdString();
+        EXPECT_TRUE(reported->deleted) << c.clean.toStdString();
+        EXPECT_EQ(rows.size(), c.packs ? 4u : 5u) << c.clean.toStdString();
+        EXPECT_TRUE(std::none_of(rows.begin(), rows.end(), [](const Seen& s) { return s.flag; })) << c.clean.toStdString();
     }
 }
 

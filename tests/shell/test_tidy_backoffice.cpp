@@ -83,6 +83,20 @@ TEST(Backoffice, MakesMxObsocAndRefusesBadCommandLines)
     EXPECT_TRUE(help.contains("create-mxtraza")) << help.toStdString();
     EXPECT_EQ(RunTool({"bogus", path}), 2);
     EXPECT_EQ(RunTool({"add-sale", path, "--nope"}), 2);
+    const QString sales = dir.path() + "/mxtraza";
+    ASSERT_EQ(RunTool({"create-mxtraza", sales}), 0);
+    const QStringList refused[] = {
+        {"add-sale", sales, "--serie", "S"},
+        {"add-sale", sales, "--gtin", "07790001112223"},
+        {"add-sale", sales, "--gtin", "07790001112223", "--serie", "S", "--fecha", "31/02/2026"},
+        {"add-sale", sales, "--gtin", "07790001112223", "--serie", "S", "--count", "many"},
+        {"add-obsoc", path, "--descr", "SIN ID"},
+        {"add-obsoc", path, "--anmat", "x12", "--descr", "MAL"},
+    };
+    for (const QStringList& args : refused)
+        EXPECT_EQ(RunTool(args), 2) << args.join(' ').toStdString();
+    EXPECT_EQ(tables::Table::Open(sales, tables::OpenMode::Shared)->RecCount(), 0u);
+    EXPECT_EQ(tables::Table::Open(path, tables::OpenMode::Shared)->RecCount(), 2u);
     EXPECT_EQ(RunTool({"create-mxobsoc", path}), 1); // exists already
 }
 

@@ -1,4 +1,5 @@
 // Moves, locate, evaluate, filters, deleted rows, random access and the work areas of a session.
+#include "support/FaultyIo.h"
 #include "support/TableTestKit.h"
 
 #include "tables/Session.h"
@@ -212,6 +213,28 @@ TEST(Session, AreasAliasesAndNetErr)
     s.CloseAll();
     EXPECT_EQ(s.Area("EVENTOS"), 0);
     EXPECT_THROW(s.Current(), TableError);
+}
+
+TEST(Session, CloseAllClosesEveryAreaWhenOneFailsToWrite)
+{
+    QTemporaryDir dir;
+    Table::Create(dir.path() + "/a", {{"A", 'C', 1, 0}}, tables::Format::DBase3);
+    Table::Create(dir.path() + "/b", {{"B", 'C', 1, 0}}, tables::Format::DBase3);
+    auto io = std::make_shared<testkit::FaultyIo>();
+    tables::TableOptions options;
+    options.io = io;
+    tables::Session s(options);
+    ASSERT_NE(s.Open(dir.path() + "/a", OpenMode::Exclusive), nullptr);
+    ASSERT_NE(s.Open(dir.path() + "/b", OpenMode::Exclusive), nullptr);
+    ASSERT_TRUE(s.Use("A").Append()); // a pending row: closing A writes
+    io->Arm(1, testkit::FaultyIo::Action::Fail, true);
+    EXPECT_THROW(s.CloseAll(), TableError);
+    io->Disarm();
+    EXPECT_EQ(s.Area("A"), 0);
+    EXPECT_EQ(s.Area("B"), 0);
+    // Both files were let go: they open exclusively again.
+    EXPECT_NE(s.Open(dir.path() + "/a", OpenMode::Exclusive), nullptr);
+    EXPECT_NE(s.Open(dir.path() + "/b", OpenMode::Exclusive), nullptr);
 }
 
 TEST(Session, HideDeletedIsASessionOption)

@@ -65,6 +65,25 @@ const QStringList kValueOptions = {"--format", "--gtin",  "--serie",   "--produc
                                    "--rows",   "--reported-every", "--deleted-every", "--flag-every"};
 const QStringList kFlagOptions = {"--flag", "--procesada", "--error", "--deleted", "--all"};
 
+// The values a command cannot do without, and those that must read as what they stand for.
+bool Check(const Args& args, QString& error)
+{
+    if (args.command == "add-sale") {
+        if (args.Value("gtin").isEmpty() || args.Value("serie").isEmpty())
+            error = QStringLiteral("add-sale needs --gtin and --serie");
+        else if (args.values.count("fecha") && !QDate::fromString(args.Value("fecha"), "dd/MM/yyyy").isValid())
+            error = QStringLiteral("--fecha %1 is not a dd/mm/yyyy date").arg(args.Value("fecha"));
+    } else if (args.command == "add-obsoc" && !args.values.count("anmat")) {
+        error = QStringLiteral("add-obsoc needs --anmat");
+    }
+    for (const char* key : {"count", "rows", "reported-every", "deleted-every", "flag-every", "anmat"}) {
+        bool ok = true;
+        if (error.isEmpty() && args.values.count(key) && (args.Value(key).toInt(&ok) < 0 || !ok))
+            error = QStringLiteral("--%1 %2 is not a whole number").arg(key, args.Value(key));
+    }
+    return error.isEmpty();
+}
+
 bool Parse(const QStringList& argv, Args& args, QString& error)
 {
     if (argv.size() < 3) {
@@ -84,7 +103,7 @@ bool Parse(const QStringList& argv, Args& args, QString& error)
             return false;
         }
     }
-    return true;
+    return Check(args, error);
 }
 
 void CreateMxTraza(const Args& args)
@@ -149,7 +168,7 @@ int AddObsoc(const Args& args)
         std::fprintf(stderr, "backoffice: the append lock of %s stays refused\n", qPrintable(t->Path()));
         return 1;
     }
-    t->Put("OS_ANMAT", args.Value("anmat", "0"));
+    t->Put("OS_ANMAT", args.Number("anmat", 0));
     t->Put("OS_DESCR", args.Value("descr"));
     t->Close();
     return 0;

@@ -156,6 +156,15 @@ QString GetProfileString(const QString& file, const QString& section, const QStr
 bool WriteProfileString(const QString& file, const QString& section, const QString& key,
                         const QString& value, QString* error)
 {
+    // A line break would end the line early and let the rest of the text stand as keys of its own.
+    const auto breaks = [](const QString& text) {
+        return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) || text.contains(QChar(0));
+    };
+    if (breaks(section) || breaks(key) || breaks(value)) {
+        if (error)
+            *error = QStringLiteral("%1: [%2] %3: a value with a line break cannot be stored").arg(file, section, key);
+        return false;
+    }
     std::vector<Line> lines;
     bool exists = false;
     if (!ReadLines(file, &lines, &exists, error))

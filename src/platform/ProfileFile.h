@@ -13,7 +13,8 @@ QString GetProfileString(const QString& file, const QString& section, const QStr
 
 // Sets `key` of `section` to `value`, creating the file and the section when they are missing and
 // replacing the key's old value (the key keeps its spelling in the file). Every other line is kept as it is.
-// The whole file is written at once. False with *error set when the file cannot be read or written.
+// The whole file is written at once. False with *error set when the file cannot be read or written, or
+// when the section, key or value holds a line break (the file is then left as it was).
 bool WriteProfileString(const QString& file, const QString& section, const QString& key,
                         const QString& value, QString* error = nullptr);
 

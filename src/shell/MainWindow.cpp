@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QMenuBar>
 #include <QPdfDocument>
@@ -22,7 +21,6 @@
 #include <QPdfView>
 #include <QScreen>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolButton>
 
 #include <cstdio>

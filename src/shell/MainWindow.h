@@ -66,7 +66,6 @@ private:
     void CreaLogin();
     void CreaBarraEstado();
     void Bloquea(bool bloqueado);
-    void AbreDesdeBarra(const std::function<void()>& pantalla);
     void Ayuda();
     void SalirDelMenu();
     bool ValidaClave();

@@ -102,6 +102,22 @@ TEST_F(SettingsFile, WritingReplacesTheKeyAndKeepsEverythingElse)
                          "usuario=x\r\nTipo=1\r\n\r\n[Otra]\r\nk=v\r\n");
 }
 
+TEST_F(SettingsFile, LineBreaksCannotAddKeys)
+{
+    const QString ini = Write("[Modo]\r\nUrlProduccion=http://a/\r\n[User]\r\nusuario=x\r\n");
+    const QByteArray before = Read(ini);
+    for (const char* value : {"y\r\n[Modo]\r\nUrlProduccion=http://b/", "y\nTipo=2", "y\rgln=1"}) {
+        QString error;
+        EXPECT_FALSE(EscribeIni("User", "usuario", QString::fromUtf8(value), ini, &error)) << value;
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_FALSE(EscribeIni("User", "usuario\nTipo", "2", ini));
+    EXPECT_EQ(Read(ini), before);
+    EXPECT_EQ(LeeIni("Modo", "UrlProduccion", ini), "http://a/");
+    EXPECT_TRUE(EscribeIni("User", "usuario", "y", ini));
+    EXPECT_EQ(LeeIni("User", "usuario", ini), "y");
+}
+
 TEST_F(SettingsFile, ReadOnlyFileIsNotWritten)
 {
     const QString ini = Write("[User]\r\ngln=1\r\n");

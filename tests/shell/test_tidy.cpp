@@ -186,18 +186,25 @@ TEST_F(Tidy, TableHeldElsewhereIsRetriedAfterTheWait)
 
 TEST_F(Tidy, FailureInTheMiddleRestartsFromTheOpen)
 {
-    for (long failAt = 1; failAt <= 4; ++failAt) {
-        Make(kRows);
-        auto io = std::make_shared<FailingIo>();
-        io->failAt = failAt;
-        hooks.tableOptions.io = io;
-        TidyMxTraza(path, FormatCleanDate(kToday), hooks);
-        const auto rows = Rows();
-        EXPECT_TRUE(rows[0].deleted) << failAt;
-        EXPECT_FALSE(rows[1].deleted) << failAt;
-        EXPECT_FALSE(rows[0].flag || rows[1].flag || rows[2].flag) << failAt;
+    // Without a pack (a write of a row fails) and with one (a write of the packed copy fails: its
+    // header, its end mark, its count).
+    for (const QString& clean : {FormatCleanDate(kToday), QString()}) {
+        for (long failAt = 1; failAt <= (clean.isEmpty() ? 3 : 4); ++failAt) {
+            const std::string at = clean.toStdString() + " write " + std::to_string(failAt);
+            Make(kRows);
+            auto io = std::make_shared<FailingIo>();
+            io->failAt = failAt;
+            hooks.tableOptions.io = io;
+            waits.clear();
+            TidyMxTraza(path, clean, hooks);
+            EXPECT_EQ(waits, std::vector<int>{3000}) << at;
+            const auto rows = Rows();
+            ASSERT_EQ(rows.size(), clean.isEmpty() ? 4u : 5u) << at;
+            EXPECT_TRUE(rows[0].deleted) << at;
+            EXPECT_FALSE(rows[1].deleted) << at;
+            EXPECT_FALSE(rows[0].flag || rows[1].flag || rows[2].flag) << at;
+        }
     }
-    EXPECT_EQ(waits.size(), 4u);
 }
 
 TEST(TidyClock, MissingTableCostsAboutThreeSecondsWhileMessagesRun)

@@ -29,6 +29,12 @@ const char kAvisoPrimera[] =
     "Nuevamente el bot\xC3\xB3n para efectuar el Proceso de Aceptaci\xC3\xB3n.\r\n\r\n"
     "El bot\xC3\xB3n de la derecha permite Deshacer el Filtro y Terminar el Proceso.";
 
+// Only the rows refused for an unconfirmed reception stay in view.
+void PoneFiltroAceptacion(tables::Table& tabla)
+{
+    tabla.SetFilter([](const tables::Table& t) { return PasaFiltroAceptacion(t.Text(mx::kDError)); });
+}
+
 bool PrimeraPulsacion(VentasPantalla& pantalla)
 {
     shell::AppState& app = shell::App();
@@ -60,11 +66,6 @@ void Escribe(tables::Table& t, const Escritura& e)
 }
 
 } // namespace
-
-void PoneFiltroAceptacion(tables::Table& tabla)
-{
-    tabla.SetFilter([](const tables::Table& t) { return PasaFiltroAceptacion(t.Text(mx::kDError)); });
-}
 
 bool AceptaRechazados(VentasPantalla& pantalla)
 {

@@ -13,7 +13,4 @@ inline constexpr char kCopiaAceptaRes[] = "AceptaVentasRechazadas_Res.xml";
 // objects could not be made.
 bool AceptaRechazados(VentasPantalla& pantalla);
 
-// Sets or clears the acceptance filter on the table.
-void PoneFiltroAceptacion(tables::Table& tabla);
-
 } // namespace tracing

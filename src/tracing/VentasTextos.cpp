@@ -67,13 +67,4 @@ void GuardaMensaje(QStringList& mensajes, qint64 recno, const QString& texto)
     mensajes[recno - 1] = texto;
 }
 
-bool EsVacio(const QString& texto)
-{
-    for (QChar c : texto) {
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            return false;
-    }
-    return true;
-}
-
 } // namespace tracing

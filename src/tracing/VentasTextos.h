@@ -43,7 +43,4 @@ QString FechaEvento(const QDate& fecha);
 QString MensajeDe(const QStringList& mensajes, qint64 recno);
 void GuardaMensaje(QStringList& mensajes, qint64 recno, const QString& texto);
 
-// A text that holds nothing but blanks, tabs or line breaks.
-bool EsVacio(const QString& texto);
-
 } // namespace tracing

@@ -65,10 +65,3 @@ TEST(ListaMensajes, ReadsBeyondEndEmptyAndStoreExtends)
     EXPECT_EQ(m.size(), 4);
     EXPECT_EQ(MensajeDe(m, 2), "dos");
 }
-
-TEST(Vacio, BlanksTabsAndLineBreaks)
-{
-    EXPECT_TRUE(EsVacio(""));
-    EXPECT_TRUE(EsVacio(" \t\r\n "));
-    EXPECT_FALSE(EsVacio(" x "));
-}

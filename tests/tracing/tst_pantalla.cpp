@@ -4,6 +4,7 @@
 #include "kit/ListControl.h"
 #include "kit/ListModel.h"
 #include "kit/Controls.h"
+#include "kit/ResourceLibrary.h"
 #include "platform/AutomationObject.h"
 #include "shell/AppState.h"
 #include "support/Entorno.h"
@@ -444,6 +445,59 @@ private slots:
         QVERIFY(f.flag && !f.procesada && !f.error && !f.borrada);
         QCOMPARE(f.derror, QStringLiteral("No ha informado la recepcion del producto"));
         QCOMPARE(f.nrotran.trimmed(), QStringLiteral("1234567"));
+    }
+    // Every picture button: its bitmap (present in the library), its tip and the tip's title; the
+    // mark-all picture shows the mark-all state.
+    void buttonPicturesAndTips()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        e.Agrega(Ventas(1));
+        struct Esperado {
+            int id;
+            const char* bitmap;
+            QString tip;
+            QString titulo;
+        };
+        const QList<Esperado> esperados = {
+            {4003, "b_xtop", QStringLiteral("Ir al principio"), {}},
+            {4004, "b_xbottom", QStringLiteral("Ir al final"), {}},
+            {4007, "b_xfind", QStringLiteral("Botón sin uso actualmente"), {}},
+            {4024, "b_xprint", QStringLiteral("Imprimir listado"), {}},
+            {4017, "b_xstock",
+             QStringLiteral("Proceso que intenta efectuar la aceptación de productos vendidos que hayan sido "
+                            "rechazados por falta de aceptación previa"),
+             QStringLiteral("     ACEPTACION  ")},
+            {4018, "b_xfilter",
+             QStringLiteral("Este proceso Elimina el Filtro aplicado a la Base de Datos de Ventas a trazar"),
+             QStringLiteral(" ELIMINACION DE FILTRO ")},
+            {4016, "b_marcablack", QStringLiteral("Marcar/Desmarcar TODAS las Transacciones"),
+             QStringLiteral("SELECCIONAR")},
+            {4011, "b_xundo", QStringLiteral("Cancela la Transacción Seleccionada"), QStringLiteral("CANCELACION")},
+            {4022, "b_xcut", QStringLiteral("Elimina la Transaccion Seleccionada"),
+             QStringLiteral("ELIMINAR REGISTRO")},
+        };
+        QStringList marca;
+        QString logo;
+        e.desk.QueueDialog("ventas", [&](kit::Dialog& d) {
+            for (const Esperado& x : esperados) {
+                QAbstractButton* b = d.Button(x.id);
+                QCOMPARE(b->property("kitBitmap").toString(), QString::fromLatin1(x.bitmap));
+                QVERIFY2(!kit::Bitmap(QString::fromLatin1(x.bitmap)).isNull(), x.bitmap);
+                const kit::BalloonTip globo = kit::BalloonTipOf(b);
+                QCOMPARE(globo.text, x.tip);
+                QCOMPARE(globo.title, x.titulo);
+            }
+            logo = d.Label(4001)->property("kitBitmap").toString();
+            d.Button(4016)->click();
+            marca << d.Button(4016)->property("kitBitmap").toString();
+            d.Button(4016)->click();
+            marca << d.Button(4016)->property("kitBitmap").toString();
+        });
+        QVERIFY(tracing::TrazaVentas());
+        QCOMPARE(logo, QStringLiteral("logo"));
+        QVERIFY(!kit::Bitmap(QStringLiteral("b_marcared")).isNull());
+        QCOMPARE(marca, QStringList({"b_marcared", "b_marcablack"}));
     }
 };
 

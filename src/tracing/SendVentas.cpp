@@ -10,7 +10,6 @@
 #include "tables/Table.h"
 #include "kit/Busy.h"
 #include "kit/MessageBoxes.h"
-#include "tracing/CuentaServicio.h"
 #include "tracing/FilasSinRegistrar.h"
 #include "tracing/VentasTextos.h"
 
@@ -117,7 +116,7 @@ bool SendVentas(VentasPantalla& pantalla)
     app.cMsgError.clear();
     RangoMedidor(pantalla, filas);
 
-    const service::ServiceAccount cuenta = CuentaServicio();
+    const service::ServiceAccount cuenta = app.Cuenta();
     std::string respuestas;
     const service::CopyRule copias{pantalla.carpetaCopias.toStdString(), kCopiaVentasReq, {}, &respuestas, {}};
     std::vector<FilaSinRegistrar> sinRegistrar;

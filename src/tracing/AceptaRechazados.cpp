@@ -94,10 +94,7 @@ bool AceptaRechazados(VentasPantalla& pantalla)
     auto fallaEnvio = [&]() {
         espera.reset();
         objetos.Release();
-        MedidorAlDia(pantalla);
-        RelePantalla(pantalla);
-        kit::ShowAlert(QString::fromUtf8(kSinConexion), QString::fromLatin1(kTituloError));
-        AvisaFilasSinRegistrar(sinRegistrar);
+        AvisaFallaEnvio(pantalla, sinRegistrar);
         return false;
     };
     auto registra = [&](qint64 recno, const Escritura& e, const QString& mensaje) {

@@ -136,10 +136,7 @@ bool SendVentas(VentasPantalla& pantalla)
             app.cXml = QString::fromStdString(cXml);
             espera.reset();
             objetos.Release();
-            MedidorAlDia(pantalla);
-            RelePantalla(pantalla);
-            kit::ShowAlert(QString::fromUtf8(kSinConexion), QString::fromLatin1(kTituloError));
-            AvisaFilasSinRegistrar(sinRegistrar);
+            AvisaFallaEnvio(pantalla, sinRegistrar);
             return false;
         }
         app.cMsgError = QString::fromStdString(reply.errorText);

@@ -15,13 +15,6 @@ namespace mx = shell::mxtraza;
 
 constexpr std::chrono::milliseconds kPausaReintento{100};
 
-QString SinBlancosFinales(QString texto)
-{
-    while (texto.endsWith(u' '))
-        texto.chop(1);
-    return texto;
-}
-
 // The attempt was refused by another program's hold on the table: worth repeating.
 struct Ocupada {
     QString detalle;

@@ -155,10 +155,8 @@ TEST_F(ReporterRegistra, RetriesWhileTheTableIsBusy)
         SCOPED_TRACE(caso.nombre);
         QFile::remove(st_.cTabla);
         fixture::CreaMxtraza(st_.cTabla, {Fila(st_.gtin, st_.numero_serial)});
-        auto otro = tables::Table::Open(st_.cTabla, caso.exclusiva ? tables::OpenMode::Exclusive
-                                                                    : tables::OpenMode::Shared);
-        otro->GoTop();
-        ASSERT_TRUE(otro->Lock());
+        auto otro = fixture::OtroPrograma(st_.cTabla, caso.exclusiva);
+        ASSERT_TRUE(otro);
         int pausas = 0;
         // The other holder lets go during the third pause.
         const auto r = reporter::RegistraResultado(st_, caso.informado, [&](std::chrono::milliseconds) {

@@ -1,11 +1,9 @@
 #include "platform/XmlDocument.h"
-#include "platform/XmlInput.h"
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlsave.h>
 
-#include <climits>
 #include <memory>
 
 namespace platform {
@@ -170,49 +168,19 @@ std::string LibraryXml(xmlDocPtr doc)
 
 } // namespace
 
-XmlDocument::XmlDocument() : context_(xmlNewParserCtxt()) {}
-
-XmlDocument::~XmlDocument()
-{
-    if (doc_)
-        xmlFreeDoc(static_cast<xmlDocPtr>(doc_));
-    if (context_)
-        xmlFreeParserCtxt(static_cast<xmlParserCtxtPtr>(context_));
-}
+XmlDocument::XmlDocument() = default;
+XmlDocument::~XmlDocument() = default;
 
 bool XmlDocument::LoadXml(std::string_view text)
 {
-    if (doc_) {
-        xmlFreeDoc(static_cast<xmlDocPtr>(doc_));
-        doc_ = nullptr;
-    }
+    doc_.reset();
     parseError_.clear();
-    if (text.empty() || text.size() > size_t(INT_MAX) - kXmlInputPadding) {
-        parseError_ = text.empty() ? "empty text" : "text too long";
+    XmlDocHandle doc = reader_.Read(text, XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc || !reader_.NamespacesSound()) {
+        parseError_ = reader_.LastError();
         return false;
     }
-    auto* context = static_cast<xmlParserCtxtPtr>(context_);
-    if (!context) {
-        parseError_ = "out of memory";
-        return false;
-    }
-    // The text is UTF-8 whatever its declaration says. Ignoring the declared encoding reads it
-    // as UTF-8 without routing the input through a converter, as naming "UTF-8" here would.
-    const std::string_view input = PaddedXmlInput(input_, text);
-    xmlDocPtr doc = xmlCtxtReadMemory(context, input.data(), int(input.size()), nullptr, nullptr,
-                                      XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING
-                                          | XML_PARSE_IGNORE_ENC);
-    const bool sound = doc && context->wellFormed && context->nsWellFormed;
-    if (!sound) {
-        const xmlError* error = xmlCtxtGetLastError(context);
-        parseError_ = error && error->message ? error->message : "not well-formed";
-        while (!parseError_.empty() && (parseError_.back() == '\n' || parseError_.back() == ' '))
-            parseError_.pop_back();
-        if (doc)
-            xmlFreeDoc(doc);
-        return false;
-    }
-    doc_ = doc;
+    doc_ = std::move(doc);
     return true;
 }
 
@@ -221,10 +189,9 @@ std::string XmlDocument::Xml() const
     if (!doc_)
         return {};
     std::string out;
-    out.reserve(input_.size());
-    if (DirectWriter(out).Document(static_cast<xmlDocPtr>(doc_)))
+    if (DirectWriter(out).Document(doc_.get()))
         return out;
-    return LibraryXml(static_cast<xmlDocPtr>(doc_));
+    return LibraryXml(doc_.get());
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/AutomationObject.h"
+#include "platform/XmlInput.h"
 
 #include <string>
 #include <string_view>
@@ -24,10 +25,9 @@ public:
     const std::string& ParseError() const { return parseError_; }
 
 private:
-    void* doc_ = nullptr;     // xmlDocPtr
-    void* context_ = nullptr; // xmlParserCtxtPtr, reused by every load
+    XmlReader reader_; // reused by every load
+    XmlDocHandle doc_;
     std::string parseError_;
-    std::string input_; // the text as handed to the parser
 };
 
 } // namespace platform

@@ -4,12 +4,9 @@
 #include "service/RequestText.h"
 #include "service/XmlGet.h"
 
-#include "platform/XmlInput.h"
-
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -17,9 +14,6 @@ namespace service {
 
 namespace {
 
-struct DocFree {
-    void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
-};
 struct XmlCharFree {
     void operator()(xmlChar* text) const { xmlFree(text); }
 };
@@ -60,14 +54,6 @@ Reply Failure(std::string detail, std::string text = {})
 
 } // namespace
 
-ReplySorter::ReplySorter() : context_(xmlNewParserCtxt()) {}
-
-ReplySorter::~ReplySorter()
-{
-    if (context_)
-        xmlFreeParserCtxt(static_cast<xmlParserCtxtPtr>(context_));
-}
-
 Reply SortReply(std::string text)
 {
     ReplySorter sorter;
@@ -78,16 +64,13 @@ Reply ReplySorter::Sort(std::string text)
 {
     if (IsBlank(text))
         return Failure("respuesta vacía", std::move(text));
-    if (text.size() > size_t(INT_MAX) - platform::kXmlInputPadding)
-        return Failure("respuesta demasiado grande", std::move(text));
-    if (!context_)
-        return Failure("sin memoria para leer la respuesta", std::move(text));
-    const std::string_view input = platform::PaddedXmlInput(input_, text);
-    std::unique_ptr<xmlDoc, DocFree> doc(
-        xmlCtxtReadMemory(static_cast<xmlParserCtxtPtr>(context_), input.data(), int(input.size()), nullptr, nullptr,
-                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC));
-    if (!doc)
-        return Failure("la respuesta no es XML", std::move(text));
+    const platform::XmlDocHandle doc = reader_.Read(text, XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    switch (reader_.LastFailure()) {
+    case platform::XmlReader::Failure::None: break;
+    case platform::XmlReader::Failure::TooLong: return Failure("respuesta demasiado grande", std::move(text));
+    case platform::XmlReader::Failure::NoMemory: return Failure("sin memoria para leer la respuesta", std::move(text));
+    default: return Failure("la respuesta no es XML", std::move(text));
+    }
     xmlNodePtr envelope = xmlDocGetRootElement(doc.get());
     if (!IsSoapElement(envelope, "Envelope"))
         return Failure("la respuesta no es un sobre SOAP", std::move(text));

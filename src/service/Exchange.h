@@ -2,6 +2,8 @@
 #include "service/Account.h"
 #include "service/Conectar.h"
 
+#include "platform/XmlInput.h"
+
 #include <filesystem>
 #include <string>
 
@@ -27,16 +29,10 @@ Reply SortReply(std::string text);
 // The sorting with a parser kept for the next reply (the exchange keeps one per operation).
 class ReplySorter {
 public:
-    ReplySorter();
-    ~ReplySorter();
-    ReplySorter(const ReplySorter&) = delete;
-    ReplySorter& operator=(const ReplySorter&) = delete;
-
     Reply Sort(std::string text);
 
 private:
-    void* context_ = nullptr; // xmlParserCtxtPtr
-    std::string input_;       // the reply as handed to the parser
+    platform::XmlReader reader_;
 };
 
 // Where the copies of one exchange go. Empty names write no copy.

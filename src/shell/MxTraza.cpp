@@ -36,7 +36,7 @@ int FieldOf(const tables::Table& table, const char* name)
     return index;
 }
 
-// Steps 1 to 4 of the tidy; throws on any failure, the table being closed by its owner.
+// One pass of the tidy; throws on any failure, the table being closed by its owner.
 void TidyOnce(const QString& path, const QDate& clean, const tables::TableOptions& options)
 {
     tables::TableOptions exclusive = options;

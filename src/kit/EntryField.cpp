@@ -108,12 +108,6 @@ void EntryField::BindNumber(int& value)
     Refresh();
 }
 
-void EntryField::Unbind()
-{
-    text_ = nullptr;
-    number_ = nullptr;
-}
-
 void EntryField::SetPicture(const QString& picture)
 {
     picture_ = picture;

@@ -123,7 +123,10 @@ void EntryField::SetPicture(const QString& picture)
         rest = blank < 0 ? QString() : rest.mid(blank + 1);
     }
     mask_ = rest;
+    const QValidator* previous = validator();
     setValidator(new PictureValidator(mask_, upper_, this));
+    if (previous && previous->parent() == this)
+        delete previous;
     if (!mask_.isEmpty())
         SetWidth(static_cast<int>(mask_.size()));
     firstKey_ = replaceOnFirstKey_ && hasFocus();

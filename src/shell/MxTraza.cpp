@@ -1,6 +1,7 @@
 #include "shell/MxTraza.h"
 
 #include "platform/Clock.h"
+#include "platform/Settings.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -119,7 +120,7 @@ QDate ParseCleanDate(const QString& text)
 
 QString FormatCleanDate(const QDate& date)
 {
-    return date.toString(QStringLiteral("dd/MM/yy"));
+    return platform::IniValue::DateText(date);
 }
 
 void TidyMxTraza(const QString& path, const QString& storedClean, const TidyHooks& hooks)

@@ -15,22 +15,16 @@ namespace mx = shell::mxtraza;
 
 constexpr std::chrono::milliseconds kPausaReintento{100};
 
-QString SinBlancosFinales(QString texto)
-{
-    while (texto.endsWith(u' '))
-        texto.chop(1);
-    return texto;
-}
-
 // The attempt was refused by another program's hold on the table: worth repeating.
 struct Ocupada {
     QString detalle;
 };
 
-std::unique_ptr<tables::Table> AbreCompartida(const QString& ruta)
+std::unique_ptr<tables::Table> AbreCompartida(const QString& ruta, std::shared_ptr<tables::FileIo> io)
 {
     tables::TableOptions opciones;
     opciones.hideDeleted = false;
+    opciones.io = std::move(io);
     return tables::Table::Open(ruta, tables::OpenMode::Shared, opciones);
 }
 
@@ -60,14 +54,17 @@ bool MarcaFila(tables::Table& t, const BristaneState& st)
 {
     const QString gtin = SinBlancosFinales(st.gtin);
     const QString serie = SinBlancosFinales(st.numero_serial);
-    const bool hallada = t.Locate([&](const tables::Table& fila) {
+    const auto esDelPaquete = [&](const tables::Table& fila) {
         return SinBlancosFinales(fila.Text(mx::kGtin)) == gtin
             && SinBlancosFinales(fila.Text(mx::kNroSerie)) == serie;
-    });
-    if (!hallada)
+    };
+    if (!t.Locate(esDelPaquete))
         return false;
     if (!t.Lock())
         throw Ocupada{QStringLiteral("registro %1 bloqueado en ").arg(t.RecNo()) + t.Path()};
+    // The lock reads the row again: another program may have changed it since it was found.
+    if (!esDelPaquete(t))
+        throw Ocupada{QStringLiteral("registro %1 cambiado por otro programa en ").arg(t.RecNo()) + t.Path()};
     t.Put(mx::kProcesada, true);
     t.Put(mx::kError, false);
     t.Put(mx::kDError, kDispensadoOk);
@@ -76,7 +73,8 @@ bool MarcaFila(tables::Table& t, const BristaneState& st)
 
 } // namespace
 
-ResultadoRegistro RegistraResultado(const BristaneState& st, bool informado, const Pausa& pausa)
+ResultadoRegistro RegistraResultado(const BristaneState& st, bool informado, const Pausa& pausa,
+                                    std::shared_ptr<tables::FileIo> io)
 {
     using Reloj = std::chrono::steady_clock;
     const auto limite = Reloj::now() + st.nEsperaTabla;
@@ -85,7 +83,7 @@ ResultadoRegistro RegistraResultado(const BristaneState& st, bool informado, con
         try {
             std::unique_ptr<tables::Table> t;
             try {
-                t = AbreCompartida(st.cTabla);
+                t = AbreCompartida(st.cTabla, io);
             } catch (const tables::TableError& e) {
                 throw Ocupada{e.message()};
             }

@@ -4,6 +4,9 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <memory>
+
+namespace tables { class FileIo; }
 
 namespace reporter {
 
@@ -26,9 +29,11 @@ using Pausa = std::function<void(std::chrono::milliseconds)>;
 // - failed (informado false): one row appended with the record's values, cMsgError and cNroTran;
 // - reported: the first row, deleted ones included, whose GTIN and NROSERIE hold the record's values
 //   (trailing blanks not counted) gets PROCESADA true, ERROR false and "PRODUCTO DISPENSADO OK!".
-// While the table cannot be opened, or the append or row lock is refused, the attempt is repeated
-// for up to st.nEsperaTabla.
-ResultadoRegistro RegistraResultado(const BristaneState& st, bool informado, const Pausa& pausa = {});
+// While the table cannot be opened, the append or row lock is refused, or the row found changes before
+// it is locked, the attempt is repeated for up to st.nEsperaTabla. `io` carries the table's file calls
+// (null: the file system).
+ResultadoRegistro RegistraResultado(const BristaneState& st, bool informado, const Pausa& pausa = {},
+                                    std::shared_ptr<tables::FileIo> io = {});
 
 // The alert text for an outcome that could not be written, so the pharmacist can record it by hand.
 QString TextoSinRegistro(const BristaneState& st, bool informado, const QString& detalle);

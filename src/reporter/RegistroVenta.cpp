@@ -13,6 +13,13 @@ bool EsBlanco(char16_t c)
 
 } // namespace
 
+QString SinBlancosFinales(QString texto)
+{
+    while (texto.endsWith(u' '))
+        texto.chop(1);
+    return texto;
+}
+
 bool EsVacio(QStringView texto)
 {
     for (QChar c : texto)

@@ -6,23 +6,6 @@
 
 namespace reporter {
 
-namespace {
-
-std::string SinBlancosFinales(const QString& valor)
-{
-    qsizetype fin = valor.size();
-    while (fin > 0 && valor[fin - 1] == u' ')
-        --fin;
-    return valor.left(fin).toStdString();
-}
-
-QString DeServicio(const std::string& texto)
-{
-    return QString::fromStdString(texto);
-}
-
-} // namespace
-
 service::ServiceAccount BristaneState::Cuenta() const
 {
     service::ServiceAccount cuenta;
@@ -38,16 +21,16 @@ service::ServiceAccount BristaneState::Cuenta() const
 service::RegistroMedicamento RegistroDe(const BristaneState& st)
 {
     service::RegistroMedicamento r;
-    r.numero_serial = SinBlancosFinales(st.numero_serial);
+    r.numero_serial = SinBlancosFinales(st.numero_serial).toStdString();
     r.f_evento = st.cFechaHoy.toStdString();
-    r.gln_origen = SinBlancosFinales(st.cGlnPropio);
-    r.gtin = SinBlancosFinales(st.gtin);
+    r.gln_origen = SinBlancosFinales(st.cGlnPropio).toStdString();
+    r.gtin = SinBlancosFinales(st.gtin).toStdString();
     r.h_evento = st.h_evento.toStdString();
     r.id_evento = "111";
-    r.id_obra_social = SinBlancosFinales(st.id_obra_social);
+    r.id_obra_social = SinBlancosFinales(st.id_obra_social).toStdString();
     r.lote = "1";
-    r.n_factura = SinBlancosFinales(st.n_factura);
-    r.nro_asociado = SinBlancosFinales(st.nro_Asociado);
+    r.n_factura = SinBlancosFinales(st.n_factura).toStdString();
+    r.nro_asociado = SinBlancosFinales(st.nro_Asociado).toStdString();
     r.vencimiento = st.cFechaHoy.toStdString();
     return r;
 }
@@ -71,12 +54,12 @@ ResultadoTraza Trazar(BristaneState& st)
         st.cNroTran.clear();
         return ResultadoTraza::FalloEnvio;
     }
-    st.cNroTran = DeServicio(service::XmlGet("codigoTransaccion", reply.text));
+    st.cNroTran = QString::fromStdString(service::XmlGet("codigoTransaccion", reply.text));
     if (reply.outcome == service::Outcome::Answer && service::ResultadoIsTrue(reply.text)) {
         st.cMsgError.clear();
         return ResultadoTraza::Informado;
     }
-    st.cMsgError = reply.outcome == service::Outcome::ErrorReply ? DeServicio(reply.errorText) : QString();
+    st.cMsgError = reply.outcome == service::Outcome::ErrorReply ? QString::fromStdString(reply.errorText) : QString();
     st.cErrores += EntradaError(st.cNroTran, st.gtin, st.numero_serial, st.cMsgError);
     return ResultadoTraza::Rechazado;
 }

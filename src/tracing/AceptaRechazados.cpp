@@ -10,7 +10,6 @@
 #include "tables/Table.h"
 #include "kit/Busy.h"
 #include "kit/MessageBoxes.h"
-#include "tracing/CuentaServicio.h"
 #include "tracing/FilasSinRegistrar.h"
 #include "tracing/VentasTextos.h"
 
@@ -85,7 +84,7 @@ bool AceptaRechazados(VentasPantalla& pantalla)
     app.cMsgError.clear();
     RangoMedidor(pantalla, FilasGrid(pantalla));
 
-    const service::ServiceAccount cuenta = CuentaServicio();
+    const service::ServiceAccount cuenta = app.Cuenta();
     std::string respuestas;
     const std::string carpeta = pantalla.carpetaCopias.toStdString();
     const service::CopyRule copiaConsulta{carpeta, {}, {}, &respuestas, {}};
@@ -95,10 +94,7 @@ bool AceptaRechazados(VentasPantalla& pantalla)
     auto fallaEnvio = [&]() {
         espera.reset();
         objetos.Release();
-        MedidorAlDia(pantalla);
-        RelePantalla(pantalla);
-        kit::ShowAlert(QString::fromUtf8(kSinConexion), QString::fromLatin1(kTituloError));
-        AvisaFilasSinRegistrar(sinRegistrar);
+        AvisaFallaEnvio(pantalla, sinRegistrar);
         return false;
     };
     auto registra = [&](qint64 recno, const Escritura& e, const QString& mensaje) {

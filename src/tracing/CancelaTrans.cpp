@@ -12,7 +12,6 @@
 #include "kit/Busy.h"
 #include "kit/MessageBoxes.h"
 #include "tracing/CancelaRequest.h"
-#include "tracing/CuentaServicio.h"
 #include "tracing/FilasSinRegistrar.h"
 #include "tracing/VentasTextos.h"
 
@@ -71,7 +70,7 @@ std::optional<bool> CancelaTrans(const QString& idTransaccion, const QString& gt
         return false;
 
     std::optional<kit::WaitCursor> espera(std::in_place);
-    const service::ServiceAccount cuenta = CuentaServicio();
+    const service::ServiceAccount cuenta = shell::App().Cuenta();
     const std::string cXml = RequestCancelacion(cuenta, idTransaccion.toStdString(), gtin.toStdString(),
                                                 serie.toStdString());
     shell::App().cXml = QString::fromStdString(cXml);

@@ -10,7 +10,6 @@
 #include "tables/Table.h"
 #include "kit/Busy.h"
 #include "kit/MessageBoxes.h"
-#include "tracing/CuentaServicio.h"
 #include "tracing/FilasSinRegistrar.h"
 #include "tracing/VentasTextos.h"
 
@@ -117,7 +116,7 @@ bool SendVentas(VentasPantalla& pantalla)
     app.cMsgError.clear();
     RangoMedidor(pantalla, filas);
 
-    const service::ServiceAccount cuenta = CuentaServicio();
+    const service::ServiceAccount cuenta = app.Cuenta();
     std::string respuestas;
     const service::CopyRule copias{pantalla.carpetaCopias.toStdString(), kCopiaVentasReq, {}, &respuestas, {}};
     std::vector<FilaSinRegistrar> sinRegistrar;
@@ -137,10 +136,7 @@ bool SendVentas(VentasPantalla& pantalla)
             app.cXml = QString::fromStdString(cXml);
             espera.reset();
             objetos.Release();
-            MedidorAlDia(pantalla);
-            RelePantalla(pantalla);
-            kit::ShowAlert(QString::fromUtf8(kSinConexion), QString::fromLatin1(kTituloError));
-            AvisaFilasSinRegistrar(sinRegistrar);
+            AvisaFallaEnvio(pantalla, sinRegistrar);
             return false;
         }
         app.cMsgError = QString::fromStdString(reply.errorText);

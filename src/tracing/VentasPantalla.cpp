@@ -3,6 +3,8 @@
 #include "kit/ListControl.h"
 #include "kit/ListTableModel.h"
 #include "kit/Busy.h"
+#include "kit/MessageBoxes.h"
+#include "tracing/VentasTextos.h"
 
 #include <algorithm>
 
@@ -79,6 +81,14 @@ void GridAlPrincipio(VentasPantalla& pantalla)
         pantalla.filaCambiada();
     pantalla.listado->viewport()->update();
     pantalla.listado->setFocus();
+}
+
+void AvisaFallaEnvio(VentasPantalla& pantalla, const std::vector<FilaSinRegistrar>& sinRegistrar)
+{
+    MedidorAlDia(pantalla);
+    RelePantalla(pantalla);
+    kit::ShowAlert(QString::fromUtf8(kSinConexion), QString::fromLatin1(kTituloError));
+    AvisaFilasSinRegistrar(sinRegistrar);
 }
 
 } // namespace tracing

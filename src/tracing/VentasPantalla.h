@@ -1,6 +1,7 @@
 #pragma once
 // What the batch send, the acceptance and the cancellation reach of the open sales screen.
 #include "tracing/BloqueoFila.h"
+#include "tracing/FilasSinRegistrar.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -8,6 +9,7 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <vector>
 
 namespace tables { class Table; }
 namespace kit { class ListControl; }
@@ -44,5 +46,8 @@ void ProcesaMensajes();
 void RelePantalla(VentasPantalla& pantalla);
 // Grid re-read, to its first row (its row-change rule applied), redrawn and focused.
 void GridAlPrincipio(VentasPantalla& pantalla);
+// A pass ended by a send failure: the bar shows where it stopped, the grid is re-read, then the
+// failure alert and the alert of the rows another program kept locked.
+void AvisaFallaEnvio(VentasPantalla& pantalla, const std::vector<FilaSinRegistrar>& sinRegistrar);
 
 } // namespace tracing

@@ -1,9 +1,15 @@
 #include "platform/AutomationObject.h"
 #include "platform/XmlDocument.h"
 
+#include "platform/support/LibraryXml.h"
+
 #include <gtest/gtest.h>
-#include <libxml/parser.h>
-#include <libxml/xmlsave.h>
+
+#include <algorithm>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
 
 using platform::XmlDocument;
 
@@ -95,32 +101,6 @@ TEST(XmlDocument, ReadsTheTextAsUtf8WhateverItsDeclarationSays)
     EXPECT_EQ(doc.Xml(), "<a>Peña</a>\n");
 }
 
-namespace {
-
-// libxml2's own serialisation of the text loaded the same way, for comparison.
-std::string LibrarySerialisation(const std::string& text)
-{
-    std::string padded = text + std::string(300, ' ');
-    xmlParserCtxtPtr context = xmlNewParserCtxt();
-    xmlDocPtr doc = xmlCtxtReadMemory(context, padded.data(), int(padded.size()), nullptr, nullptr,
-                                      XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING
-                                          | XML_PARSE_IGNORE_ENC);
-    std::string out;
-    if (doc) {
-        xmlBufferPtr buffer = xmlBufferCreate();
-        xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_DECL);
-        xmlSaveDoc(save, doc);
-        xmlSaveClose(save);
-        out.assign(reinterpret_cast<const char*>(xmlBufferContent(buffer)), size_t(xmlBufferLength(buffer)));
-        xmlBufferFree(buffer);
-        xmlFreeDoc(doc);
-    }
-    xmlFreeParserCtxt(context);
-    return out;
-}
-
-} // namespace
-
 TEST(XmlDocument, SerialisesExactlyAsTheXmlLibrary)
 {
     const char* const texts[] = {
@@ -149,8 +129,117 @@ TEST(XmlDocument, SerialisesExactlyAsTheXmlLibrary)
     XmlDocument doc;
     for (const char* text : texts) {
         ASSERT_TRUE(doc.LoadXml(text)) << text << ": " << doc.ParseError();
-        const std::string expected = LibrarySerialisation(text);
-        ASSERT_FALSE(expected.empty()) << text;
-        EXPECT_EQ(doc.Xml(), expected) << text;
+        const std::optional<std::string> expected = testsupport::LibraryXml(text);
+        ASSERT_TRUE(expected.has_value()) << text;
+        EXPECT_EQ(doc.Xml(), *expected) << text;
     }
+}
+
+namespace {
+
+// Documents drawn at random from the pieces that matter to reading and writing: prefixed and
+// default namespaces, attributes, escaped and raw characters, comments, blanks between
+// elements, and now and then what the direct writer leaves to the library.
+class RandomDocument {
+public:
+    explicit RandomDocument(unsigned seed) : rng_(seed) {}
+
+    std::string Next()
+    {
+        std::string text;
+        if (Pick(4) == 0)
+            text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+        if (Pick(3) == 0)
+            text += "<!-- antes -->\r\n";
+        std::vector<std::string> scope;
+        Element(text, 0, scope);
+        if (Pick(3) == 0)
+            text += "\r\n<!-- después -->";
+        if (Pick(2) == 0)
+            text += "\r\n";
+        return text;
+    }
+
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+
+private:
+    std::string Characters(bool attribute)
+    {
+        static const char* const common[] = {"a", "Peña", "€", " ", "\r\n", "\t", "&amp;", "&lt;", "&gt;", ">", "'",
+                                              "&#13;", "&#10;", "&#9;", "&quot;", "&#x20AC;", "]]&gt;", "\r"};
+        std::string text;
+        for (int n = Pick(5); n > 0; --n) {
+            text += common[Pick(int(std::size(common)))];
+            if (!attribute && Pick(8) == 0)
+                text += '"';
+        }
+        return text;
+    }
+
+    void Element(std::string& text, int depth, std::vector<std::string> scope)
+    {
+        std::string declarations;
+        for (const char* prefix : {"p", "q"})
+            if (Pick(3) == 0) {
+                declarations += std::string(" xmlns:") + prefix + "=\"urn:" + prefix + "\"";
+                scope.push_back(prefix);
+            }
+        if (Pick(4) == 0)
+            declarations += " xmlns=\"urn:d\"";
+        const std::string name = (!scope.empty() && Pick(2) ? scope[size_t(Pick(int(scope.size())))] + ":" : "")
+            + (depth == 0 ? "root" : "arg" + std::to_string(Pick(3)));
+        text += '<' + name + declarations;
+        const char* const attributes[] = {"x", "y", "xml:lang", "p:z"};
+        for (const char* attribute : attributes) {
+            const bool prefixed = attribute == std::string("p:z");
+            if (Pick(3) != 0 || (prefixed && std::find(scope.begin(), scope.end(), "p") == scope.end()))
+                continue;
+            text += std::string(" ") + attribute + "=\"" + Characters(true) + '"';
+        }
+        if (Pick(5) == 0) {
+            text += "/>";
+            return;
+        }
+        text += '>';
+        for (int n = Pick(5); n > 0; --n) {
+            switch (Pick(12)) {
+            case 0: case 1: case 2: case 3:
+                if (depth < 3)
+                    Element(text, depth + 1, scope);
+                break;
+            case 4: case 5: case 6: text += Characters(false); break;
+            case 7: case 8: text += "\r\n  "; break;
+            case 9: text += "<!-- Contraseña -->"; break;
+            case 10: text += "<![CDATA[x<y]]>"; break;
+            default: text += "<?pi data?>"; break;
+            }
+        }
+        text += "</" + name + '>';
+    }
+
+    std::mt19937 rng_;
+};
+
+} // namespace
+
+TEST(XmlDocument, ReadsAndWritesRandomDocumentsAsTheXmlLibrary)
+{
+    RandomDocument random(20261214);
+    XmlDocument doc;
+    int written = 0;
+    for (int i = 0; i < 400; ++i) {
+        const std::string text = random.Next();
+        const std::optional<std::string> expected = testsupport::LibraryXml(text);
+        ASSERT_EQ(doc.LoadXml(text), expected.has_value()) << text << ": " << doc.ParseError();
+        if (expected) {
+            EXPECT_EQ(doc.Xml(), *expected) << text;
+            ++written;
+        }
+        // A text cut anywhere loads (and reads) exactly as the library reads it.
+        const std::string cut = text.substr(0, size_t(random.Pick(int(text.size()))));
+        const std::optional<std::string> cutExpected = testsupport::LibraryXml(cut);
+        ASSERT_EQ(doc.LoadXml(cut), cutExpected.has_value()) << cut;
+        EXPECT_EQ(doc.Xml(), cutExpected.value_or("")) << cut;
+    }
+    EXPECT_GT(written, 300); // the drawn texts are mostly well-formed, so the writer is exercised
 }

@@ -4,9 +4,11 @@
 #include "platform/Clock.h"
 #include "reporter/RegistraMxtraza.h"
 #include "reporter/Textos.h"
+#include "tables/Locks.h"
 #include "tables/Table.h"
 
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -96,6 +98,51 @@ TEST_F(ReporterRegistra, ReportedRecordWithoutRowWritesNothing)
     EXPECT_EQ(fixture::LeeMxtraza(st_.cTabla)[0].derror, "antes");
 }
 
+// File calls that let another program rewrite a row's serial just before the row's lock is taken.
+class SerieCambiaAntesDelBloqueo : public tables::FileIo {
+public:
+    SerieCambiaAntesDelBloqueo(QString ruta, uint32_t recno) : ruta_(std::move(ruta)), recno_(recno) {}
+
+    int SetLock(int fd, short type, off_t start, off_t length, bool wait) override
+    {
+        if (type == F_WRLCK && start == tables::locks::RecordByte(recno_) && !hecho_) {
+            hecho_ = true;
+            auto otro = tables::Table::Open(ruta_, tables::OpenMode::Shared);
+            otro->GoTo(recno_);
+            if (otro->Lock())
+                otro->Put("NROSERIE", QStringLiteral("OTRA"));
+            otro->Close();
+        }
+        return tables::FileIo::SetLock(fd, type, start, length, wait);
+    }
+
+    bool Hecho() const { return hecho_; }
+
+private:
+    QString ruta_;
+    uint32_t recno_;
+    bool hecho_ = false;
+};
+
+TEST_F(ReporterRegistra, RowChangedBeforeItsLockIsNotMarked)
+{
+    fixture::CreaMxtraza(st_.cTabla, {Fila(st_.gtin, st_.numero_serial), Fila(st_.gtin, st_.numero_serial)});
+    auto io = std::make_shared<SerieCambiaAntesDelBloqueo>(st_.cTabla, 1);
+    int pausas = 0;
+    const auto r = reporter::RegistraResultado(st_, true, [&](std::chrono::milliseconds) { ++pausas; }, io);
+    ASSERT_TRUE(io->Hecho());
+    EXPECT_EQ(r.estado, EstadoRegistro::Escrito) << r.detalle.toStdString();
+    EXPECT_EQ(pausas, 1);
+    const auto filas = fixture::LeeMxtraza(st_.cTabla);
+    ASSERT_EQ(filas.size(), 2u);
+    // The first row now holds another pack: it keeps its values; the next row of the package is marked.
+    EXPECT_EQ(filas[0].nroserie, "OTRA");
+    EXPECT_FALSE(filas[0].procesada);
+    EXPECT_EQ(filas[0].derror, "antes");
+    EXPECT_TRUE(filas[1].procesada);
+    EXPECT_EQ(filas[1].derror, reporter::kDispensadoOk);
+}
+
 TEST_F(ReporterRegistra, RetriesWhileTheTableIsBusy)
 {
     struct Caso {
@@ -108,10 +155,8 @@ TEST_F(ReporterRegistra, RetriesWhileTheTableIsBusy)
         SCOPED_TRACE(caso.nombre);
         QFile::remove(st_.cTabla);
         fixture::CreaMxtraza(st_.cTabla, {Fila(st_.gtin, st_.numero_serial)});
-        auto otro = tables::Table::Open(st_.cTabla, caso.exclusiva ? tables::OpenMode::Exclusive
-                                                                    : tables::OpenMode::Shared);
-        otro->GoTop();
-        ASSERT_TRUE(otro->Lock());
+        auto otro = fixture::OtroPrograma(st_.cTabla, caso.exclusiva);
+        ASSERT_TRUE(otro);
         int pausas = 0;
         // The other holder lets go during the third pause.
         const auto r = reporter::RegistraResultado(st_, caso.informado, [&](std::chrono::milliseconds) {

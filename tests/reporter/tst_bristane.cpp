@@ -413,14 +413,8 @@ private slots:
         Entorno e({Fila(kGtinA, "S1")});
         QVERIFY2(e.Listo(), qPrintable(e.Error()));
         e.EnStock(kGtinA, "S1");
-        std::unique_ptr<tables::Table> otro;
-        if (exclusiva) {
-            otro = tables::Table::Open(e.Tabla(), tables::OpenMode::Exclusive);
-        } else {
-            otro = tables::Table::Open(e.Tabla(), tables::OpenMode::Shared);
-            otro->GoTop();
-            QVERIFY(otro->Lock());
-        }
+        std::unique_ptr<tables::Table> otro = fixture::OtroPrograma(e.Tabla(), exclusiva);
+        QVERIFY(otro);
         // The first record is reported (its row is busy), the second is refused and appended
         // when the table is free; with the table held exclusively it cannot be appended either.
         const QString arg = Registro(kGtinA, "S1") + Registro(kGtinB, "S7");
@@ -453,9 +447,8 @@ private slots:
         Entorno e({Fila(kGtinA, "S1")});
         QVERIFY2(e.Listo(), qPrintable(e.Error()));
         e.EnStock(kGtinA, "S1");
-        auto otro = tables::Table::Open(e.Tabla(), tables::OpenMode::Shared);
-        otro->GoTop();
-        QVERIFY(otro->Lock());
+        std::unique_ptr<tables::Table> otro = fixture::OtroPrograma(e.Tabla(), false);
+        QVERIFY(otro);
         // Another holder keeps the row locked until the request has been answered, and a while longer.
         std::atomic<bool> liberado = false;
         std::thread suelta([&] {

@@ -101,14 +101,8 @@ private slots:
         // Exclusive: a refused record waits to be appended. Row lock: a reported record waits to mark it.
         if (!exclusiva)
             e.EnStock(kGtin, "S1");
-        std::unique_ptr<tables::Table> otro;
-        if (exclusiva) {
-            otro = tables::Table::Open(e.Tabla(), tables::OpenMode::Exclusive);
-        } else {
-            otro = tables::Table::Open(e.Tabla(), tables::OpenMode::Shared);
-            otro->GoTop();
-            QVERIFY(otro->Lock());
-        }
+        std::unique_ptr<tables::Table> otro = fixture::OtroPrograma(e.Tabla(), exclusiva);
+        QVERIFY(otro);
         Proceso b(e, QString(kGtin) + ";" + (exclusiva ? "S2" : "S1") + ";OS;AF;TK;ACTRON;<END>");
 
         QTRY_VERIFY_WITH_TIMEOUT(!e.Sim().Requests().empty(), 10000);

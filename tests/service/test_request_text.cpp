@@ -3,8 +3,13 @@
 #include "service/TransaccionesRequests.h"
 
 #include "platform/XmlDocument.h"
+#include "platform/support/LibraryXml.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
 
 using namespace service;
 
@@ -264,4 +269,38 @@ TEST(SendMedicamentosRequest, ManualSendUsesTheFullHeader)
 {
     const std::string text = RequestSendMedicamentos(Cuenta(), RegistroMedicamento{}, HeaderForm::Full, kNoBlanks);
     EXPECT_EQ(text.rfind(kFullHeader, 0), 0u);
+}
+
+TEST(RequestText, EveryRequestIsSentAsTheXmlLibraryWritesIt)
+{
+    ServiceAccount a = Cuenta();
+    a.cUsuario = "Peña & Cía <sur>";
+    a.cPassword = "cl\"a've\t€";
+    a.cWsseUsuario = "ws\r\nuser";
+    a.cWssePassword = " p>w ";
+    RegistroMedicamento registro;
+    registro.apellido = "Núñez";
+    registro.direccion = "Av. 9 de Julio 1000, 3° \"B\"";
+    registro.gtin = "07795312002103";
+    ConsultaNoConfirmadas consulta;
+    consulta.arg15 = "A<1&2";
+    consulta.arg8 = "01/12/2026";
+    std::vector<std::string> texts = {
+        RequestGetTransaccionesNoConfirmadas(a, consulta),
+        RequestSendConfirmaTransacc(a, "14/12/2026", "123"),
+        RequestSendAlertaTransacc(a, "123"),
+    };
+    for (HeaderForm form : {HeaderForm::Full, HeaderForm::Plain})
+        for (LineBlanks blanks : {kNoBlanks, kBlanksHistory, kBlanksSales, kBlanksStock})
+            texts.push_back(RequestSendMedicamentos(a, registro, form, blanks));
+    a.cNamespace = "urn:x?a=1&b=2"; // an escaped namespace is left to the library's writer
+    texts.push_back(RequestSendAlertaTransacc(a, "123"));
+
+    platform::XmlDocument doc;
+    for (const std::string& text : texts) {
+        ASSERT_TRUE(doc.LoadXml(text)) << doc.ParseError() << "\n" << text;
+        const std::optional<std::string> expected = testsupport::LibraryXml(text);
+        ASSERT_TRUE(expected.has_value()) << text;
+        EXPECT_EQ(doc.Xml(), *expected) << text;
+    }
 }

@@ -39,20 +39,6 @@ std::string Recepcion(Entorno& e, const std::string& serie)
     return e.sim.AddReception(r);
 }
 
-kit::ListControl* Grid(kit::Dialog& d)
-{
-    return qobject_cast<kit::ListControl*>(d.Control(4002));
-}
-
-QList<kit::Box> BoxesTitled(const Entorno& e, const QString& titulo)
-{
-    QList<kit::Box> found;
-    for (const kit::Box& b : e.desk.Boxes())
-        if (b.title == titulo)
-            found << b;
-    return found;
-}
-
 } // namespace
 
 class AceptacionTest : public QObject {

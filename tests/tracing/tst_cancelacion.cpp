@@ -44,19 +44,10 @@ void Reportada(Entorno& e, const std::string& id, const std::string& serie)
 void CancelaFila(Entorno& e, int fila, const tracing::OpcionesVentas& opciones = {})
 {
     e.desk.QueueDialog("ventas", [&](kit::Dialog& d) {
-        qobject_cast<kit::ListControl*>(d.Control(4002))->setCurrent(fila);
+        Grid(d)->setCurrent(fila);
         d.Button(4011)->click();
     });
     QVERIFY(tracing::TrazaVentas(opciones));
-}
-
-QList<kit::Box> BoxesTitled(const Entorno& e, const QString& titulo)
-{
-    QList<kit::Box> found;
-    for (const kit::Box& b : e.desk.Boxes())
-        if (b.title == titulo)
-            found << b;
-    return found;
 }
 
 } // namespace

@@ -43,20 +43,11 @@ QString Envia(Entorno& e, const tracing::OpcionesVentas& opciones = {}, int* med
         if (medidor)
             *medidor = d.Meter(4013)->value();
         if (derrorPrimeraFila)
-            *derrorPrimeraFila = qobject_cast<kit::ListControl*>(d.Control(4002))->cellText(0, 10).trimmed();
+            *derrorPrimeraFila = Grid(d)->cellText(0, 10).trimmed();
     });
     if (!tracing::TrazaVentas(opciones))
         qWarning("the screen did not open");
     return mensaje;
-}
-
-QList<kit::Box> BoxesTitled(const Entorno& e, const QString& titulo)
-{
-    QList<kit::Box> found;
-    for (const kit::Box& b : e.desk.Boxes())
-        if (b.title == titulo)
-            found << b;
-    return found;
 }
 
 } // namespace

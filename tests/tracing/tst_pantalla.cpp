@@ -22,11 +22,6 @@ using namespace prueba;
 
 namespace {
 
-kit::ListControl* Grid(kit::Dialog& d)
-{
-    return qobject_cast<kit::ListControl*>(d.Control(4002));
-}
-
 QList<Venta> Ventas(int n, const QString& prefijo = QStringLiteral("S"))
 {
     QList<Venta> v;

@@ -1,6 +1,7 @@
 #include "MxtrazaFixture.h"
 
 #include "platform/Cp1252.h"
+#include "tables/Table.h"
 
 #include <QFile>
 #include <stdexcept>
@@ -132,6 +133,13 @@ void CreaMxtraza(const QString& ruta, const std::vector<FilaMxtraza>& filas)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error("cannot write " + ruta.toStdString() + ": " + file.errorString().toStdString());
     file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+std::unique_ptr<tables::Table> OtroPrograma(const QString& ruta, bool exclusiva)
+{
+    auto otro = tables::Table::Open(ruta, exclusiva ? tables::OpenMode::Exclusive : tables::OpenMode::Shared);
+    otro->GoTop();
+    return otro->Lock() ? std::move(otro) : nullptr;
 }
 
 std::vector<FilaMxtraza> LeeMxtraza(const QString& ruta)

@@ -1,7 +1,10 @@
 #pragma once
 #include <QDate>
 #include <QString>
+#include <memory>
 #include <vector>
+
+namespace tables { class Table; }
 
 namespace fixture {
 
@@ -22,6 +25,10 @@ inline constexpr int kAnchoNroTran = 15;
 
 // Writes a FoxPro 2 table (version 0x03, Windows-1252) with the back-office fields and the given rows.
 void CreaMxtraza(const QString& ruta, const std::vector<FilaMxtraza>& filas);
+
+// The table held by another program: opened exclusively, or shared with its first row locked.
+// Null when that row's lock is refused.
+std::unique_ptr<tables::Table> OtroPrograma(const QString& ruta, bool exclusiva);
 
 // Reads every row, deleted ones included, in file order. Text fields come back with trailing blanks removed.
 std::vector<FilaMxtraza> LeeMxtraza(const QString& ruta);

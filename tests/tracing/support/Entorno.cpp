@@ -1,6 +1,7 @@
 #include "support/Entorno.h"
 
-#include "platform/Cp1252.h"
+#include "kit/Dialog.h"
+#include "kit/ListControl.h"
 #include "shell/AppState.h"
 #include "shell/MxTraza.h"
 
@@ -130,6 +131,20 @@ QByteArray Entorno::Copia(const QString& nombre) const
         return {};
     QByteArray datos = archivo.readAll();
     return datos.isNull() ? QByteArray("") : datos;
+}
+
+QList<kit::Box> BoxesTitled(const Entorno& e, const QString& titulo)
+{
+    QList<kit::Box> found;
+    for (const kit::Box& b : e.desk.Boxes())
+        if (b.title == titulo)
+            found << b;
+    return found;
+}
+
+kit::ListControl* Grid(kit::Dialog& d)
+{
+    return qobject_cast<kit::ListControl*>(d.Control(4002));
 }
 
 namespace {

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+namespace kit { class Dialog; class ListControl; }
+
 namespace prueba {
 
 inline constexpr char kUsuario[] = "farmacia";
@@ -86,6 +88,11 @@ private:
     bool listo_ = false;
     QString error_;
 };
+
+// The boxes shown so far with this title.
+QList<kit::Box> BoxesTitled(const Entorno& e, const QString& titulo);
+// The sales screen's grid.
+kit::ListControl* Grid(kit::Dialog& d);
 
 // Request text lines: the envelope with either header, as a copy shows it (passwords masked).
 QByteArray CabeceraSimple(const char* operacion, bool blancoTrasLinea3);

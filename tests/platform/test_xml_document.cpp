@@ -118,6 +118,8 @@ TEST(XmlDocument, SerialisesExactlyAsTheXmlLibrary)
         "<a b=\"&lt;&gt;&amp;&quot;&#10;&#13;&#9;ñ'\" c='\"'>x&#13;y\r\nz&gt;&lt;&amp;\"'\ttab</a>",
         // prefixes, default namespace, xml: attributes, nested empty elements
         "<p:a xmlns:p=\"urn:p\" xmlns=\"urn:d\" xml:lang=\"es\"><b p:c=\"1\"><c/></b><d></d></p:a>",
+        // a default namespace undeclared below the root
+        "<a xmlns=\"urn:d\"><b xmlns=\"\">x</b></a>",
         // top-level comments and blanks around them
         "<!-- antes --><a>1</a><!-- después -->",
         // what the direct writer leaves to the library

@@ -1,5 +1,6 @@
 // A stand-in for the back-office sales system: makes the dispensation table MXTRAZA and the insurer
 // table MXOBSOC, and appends sold units, for the demo and the tests. Run with --help.
+#include "backoffice/MxTrazaFill.h"
 #include "platform/Clock.h"
 #include "shell/MxTraza.h"
 #include "tables/Table.h"
@@ -176,29 +177,12 @@ int AddObsoc(const Args& args)
 
 void FillMxTraza(const Args& args)
 {
-    using namespace shell::mxtraza;
     auto t = tables::Table::Open(args.table, tables::OpenMode::Exclusive);
-    const int rows = args.Number("rows", 0);
-    const int reported = args.Number("reported-every", 0);
-    const int deleted = args.Number("deleted-every", 0);
-    const int ticked = args.Number("flag-every", 0);
-    const QDate today = platform::Clock::Today();
-    for (int i = 1; i <= rows; ++i) {
-        t->Append();
-        t->Put(kFlag, ticked > 0 && i % ticked == 0);
-        t->Put(kFechaOp, today);
-        t->Put(kHora, QStringLiteral("10:30"));
-        t->Put(kGtin, QStringLiteral("07791234567890"));
-        t->Put(kNroSerie, QStringLiteral("SER%1").arg(i, 10, 10, QLatin1Char('0')));
-        t->Put(kProducto, QStringLiteral("IBUPROFENO 400 MG X 20 COMP"));
-        t->Put(kCodOs, QStringLiteral("101"));
-        t->Put(kNroAf, QStringLiteral("AF%1").arg(i));
-        t->Put(kNroTick, QStringLiteral("0001-%1").arg(i, 8, 10, QLatin1Char('0')));
-        t->Put(kProcesada, reported > 0 && i % reported == 0);
-        t->Put(kError, false);
-        if (deleted > 0 && i % deleted == 0)
-            t->Delete();
-    }
+    backoffice::FillMarks marks;
+    marks.flagEvery = args.Number("flag-every", 0);
+    marks.reportedEvery = args.Number("reported-every", 0);
+    marks.deletedEvery = args.Number("deleted-every", 0);
+    backoffice::AppendGeneratedUnits(*t, args.Number("rows", 0), marks);
     t->Close();
 }
 

@@ -108,12 +108,6 @@ void EntryField::BindNumber(int& value)
     Refresh();
 }
 
-void EntryField::Unbind()
-{
-    text_ = nullptr;
-    number_ = nullptr;
-}
-
 void EntryField::SetPicture(const QString& picture)
 {
     picture_ = picture;
@@ -129,7 +123,10 @@ void EntryField::SetPicture(const QString& picture)
         rest = blank < 0 ? QString() : rest.mid(blank + 1);
     }
     mask_ = rest;
+    const QValidator* previous = validator();
     setValidator(new PictureValidator(mask_, upper_, this));
+    if (previous && previous->parent() == this)
+        delete previous;
     if (!mask_.isEmpty())
         SetWidth(static_cast<int>(mask_.size()));
     firstKey_ = replaceOnFirstKey_ && hasFocus();

@@ -37,7 +37,6 @@ public:
 
     void BindText(QString& value);
     void BindNumber(int& value);
-    void Unbind();
 
     void SetPicture(const QString& picture);
     QString Picture() const { return picture_; }

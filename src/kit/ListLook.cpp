@@ -1,5 +1,6 @@
 #include "kit/ListLook.h"
 
+#include "kit/Controls.h"
 #include "kit/ListControl.h"
 
 namespace kit {
@@ -37,7 +38,7 @@ void SetScreenListLook(ListControl& list, bool hScroll)
     list.setLook2007(false);
     list.setHScroll(hScroll);
     list.setRowColours([](int position) {
-        return position % 2 == 1 ? ListColours{Qt::black, Qt::white} : ListColours{Qt::black, QColor(245, 247, 248)};
+        return position % 2 == 1 ? ListColours{Qt::black, Qt::white} : ListColours{Qt::black, kListEvenRowBackground};
     });
     list.setHeaderColours({Qt::black, Qt::white});
 }

@@ -115,9 +115,8 @@ QVariant ListModel::cellData(const QVariant& value, int column, int role) const
             return QVariant::fromValue(def.alignment);
         if (def.kind == ListCellKind::Check)
             return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
-        const bool number = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int
-                            || value.typeId() == QMetaType::LongLong;
-        return QVariant::fromValue(Qt::Alignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+        const Qt::Alignment side = isNumber(value) ? Qt::AlignRight : Qt::AlignLeft;
+        return QVariant::fromValue(side | Qt::AlignVCenter);
     }
     case Qt::FontRole:
         if (def.font)

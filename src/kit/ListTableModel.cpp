@@ -31,18 +31,31 @@ void ListTableModel::reset()
     }
 }
 
-bool ListTableModel::scanNextBlock()
+std::unique_ptr<ListTableModel::Block> ListTableModel::scanBlock(int block) const
 {
-    const qint64 first = qint64(blocksScanned_) * kBlockRecords + 1;
+    const qint64 first = qint64(block) * kBlockRecords + 1;
     if (first > recordCount_)
-        return false;
+        return nullptr;
+    auto found = std::make_unique<Block>();
     const qint64 last = std::min(first + kBlockRecords - 1, recordCount_);
-    auto* block = new Block;
-    source_.scanVisible(first, last, [block](qint64 recno) { block->recnos.push_back(recno); });
+    source_.scanVisible(first, last, [&found](qint64 recno) { found->recnos.push_back(recno); });
+    return found;
+}
+
+void ListTableModel::addScannedBlock(std::unique_ptr<Block> block)
+{
     rowsBefore_.push_back(rowsFound_);
     rowsFound_ += qint64(block->recnos.size());
-    blocks_.insert(blocksScanned_, block);
+    blocks_.insert(blocksScanned_, block.release());
     ++blocksScanned_;
+}
+
+bool ListTableModel::scanNextBlock()
+{
+    std::unique_ptr<Block> block = scanBlock(blocksScanned_);
+    if (!block)
+        return false;
+    addScannedBlock(std::move(block));
     return true;
 }
 
@@ -50,11 +63,10 @@ const ListTableModel::Block& ListTableModel::blockRecords(int block) const
 {
     if (Block* cached = blocks_.object(block))
         return *cached;
-    const qint64 first = qint64(block) * kBlockRecords + 1;
-    const qint64 last = std::min(first + kBlockRecords - 1, recordCount_);
-    auto* fresh = new Block;
-    source_.scanVisible(first, last, [fresh](qint64 recno) { fresh->recnos.push_back(recno); });
-    blocks_.insert(block, fresh);
+    std::unique_ptr<Block> fresh = scanBlock(block);
+    if (!fresh)
+        fresh = std::make_unique<Block>();
+    blocks_.insert(block, fresh.release());
     return *blocks_.object(block);
 }
 
@@ -85,23 +97,16 @@ void ListTableModel::fetchMore(const QModelIndex& parent)
     std::vector<std::unique_ptr<Block>> found;
     qint64 added = 0;
     for (int i = 0; i < kBlocksPerFetch && added < kRowsPerFetch; ++i) {
-        const qint64 first = qint64(firstBlock + i) * kBlockRecords + 1;
-        if (first > recordCount_)
+        std::unique_ptr<Block> block = scanBlock(firstBlock + i);
+        if (!block)
             break;
-        const qint64 last = std::min(first + kBlockRecords - 1, recordCount_);
-        auto block = std::make_unique<Block>();
-        source_.scanVisible(first, last, [&block](qint64 recno) { block->recnos.push_back(recno); });
         added += qint64(block->recnos.size());
         found.push_back(std::move(block));
     }
     if (added > 0)
         beginInsertRows({}, int(before), int(before + added - 1));
-    for (auto& block : found) {
-        rowsBefore_.push_back(rowsFound_);
-        rowsFound_ += qint64(block->recnos.size());
-        blocks_.insert(blocksScanned_, block.release());
-        ++blocksScanned_;
-    }
+    for (auto& block : found)
+        addScannedBlock(std::move(block));
     if (added > 0)
         endInsertRows();
     fetching_ = false;

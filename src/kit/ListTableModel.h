@@ -7,6 +7,7 @@
 #include "kit/ListRowSource.h"
 
 #include <QCache>
+#include <memory>
 #include <vector>
 
 namespace kit {
@@ -46,6 +47,8 @@ private:
         std::vector<qint64> recnos; // shown rows of the block, in order
     };
     void reset();
+    std::unique_ptr<Block> scanBlock(int block) const; // null past the last record
+    void addScannedBlock(std::unique_ptr<Block> block);
     bool scanNextBlock();
     const Block& blockRecords(int block) const;
     const ListRecord* record(int row) const;

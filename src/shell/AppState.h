@@ -137,7 +137,7 @@ void ResetApp();
 QString LeeIni(const QString& section, const QString& key);
 bool EscribeIni(const QString& section, const QString& key, const platform::IniValue& value);
 
-// Start-up steps 5 to 7: oApp, lClaveOk, cFechaHoy, the settings in their order, nIntentos.
+// The start-up's state: oApp, lClaveOk, cFechaHoy, the settings in their order, nIntentos.
 // Returns the stored [User] clean date text for the start-up tidy.
 QString LeeEstadoInicial(AppState& app);
 

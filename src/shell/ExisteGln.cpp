@@ -10,6 +10,8 @@
 
 #include <QComboBox>
 
+#include <optional>
+
 namespace shell {
 
 namespace {

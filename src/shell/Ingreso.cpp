@@ -1,17 +1,8 @@
 #include "shell/Ingreso.h"
 
+#include "shell/ItemGln.h"
+
 namespace shell {
-
-namespace {
-
-QString SinBlancosFinales(QString text)
-{
-    while (text.endsWith(QLatin1Char(' ')))
-        text.chop(1);
-    return text;
-}
-
-} // namespace
 
 Ingreso EvaluaIngreso(AppState& app, const QString& cKey)
 {

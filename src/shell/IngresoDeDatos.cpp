@@ -1,5 +1,6 @@
 #include "shell/IngresoDeDatos.h"
 
+#include "kit/Controls.h"
 #include "kit/Dialog.h"
 #include "kit/EntryField.h"
 #include "kit/MessageBoxes.h"
@@ -108,12 +109,7 @@ void MuestraDatos(Datos& d)
     kit::Dialog dlg(QStringLiteral("datos"), App().oWnd);
     PonBitmap(dlg, 4012, QStringLiteral("sistema"));
 
-    QAbstractButton* tipo1 = dlg.Button(4014);
-    QAbstractButton* tipo2 = dlg.Button(4015);
-    tipo1->setChecked(d.tipo == 1);
-    tipo2->setChecked(d.tipo == 2);
-    QObject::connect(tipo1, &QAbstractButton::toggled, tipo1, [&d](bool on) { if (on) d.tipo = 1; });
-    QObject::connect(tipo2, &QAbstractButton::toggled, tipo2, [&d](bool on) { if (on) d.tipo = 2; });
+    kit::BindRadios({dlg.Button(4014), dlg.Button(4015)}, d.tipo);
 
     kit::EntryField* gln = dlg.Field(4001);
     gln->BindText(d.gln);

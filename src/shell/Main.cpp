@@ -39,37 +39,37 @@ void Libera(AppState& app, kit::ResourceLibrary& recursos)
 
 int MAIN(const Pantallas& pantallas)
 {
-    // 1. Rows marked deleted are hidden and tables open shared: the defaults of the work areas.
-    // 2. Balloon tooltips and the focused entry field's colour are the kit's own habits.
+    // Hidden deleted rows, shared opens, balloon tooltips and the focused field's colour are the
+    // defaults of the table engine and the kit.
     const platform::Drives unidades = platform::Drives::FromEnvironment();
     if (!unidades.MappingErrors().isEmpty())
         std::fprintf(stderr, "quorvane: QUORVANE_DRIVES: %s\n", qPrintable(unidades.MappingErrors()));
 
-    // 3. The resource library.
+    // The resource library.
     kit::ResourceLibrary recursos(kit::ResourceLibrary::BesideProgram(QStringLiteral("quorvane.rcc")));
     if (!recursos.Load()) {
         std::fprintf(stderr, "quorvane: %s\n", qPrintable(recursos.ErrorText()));
         kit::ShowStop(recursos.ErrorText());
     }
 
-    // 5-7. The application object and the settings.
+    // The application object and the settings.
     AppState& app = App();
     const QString clean = LeeEstadoInicial(app);
 
-    // 8. The event catalogue (a missing EVENTOS reaches the default error handler).
+    // The event catalogue (a missing EVENTOS reaches the default error handler).
     kit::RunHandled(QStringLiteral("CargaEventos"), [] { CargaEventos(); });
 
-    // 9. The start-up tidy of the back-office dispensation table, then [User] Clean := today.
+    // The start-up tidy of the back-office dispensation table, then [User] Clean := today.
     TidyHooks tidy;
     tidy.writeClean = [](const QString& hoy) { EscribeIni(QStringLiteral("User"), QStringLiteral("Clean"), hoy); };
     TidyMxTraza(MxTrazaPath(unidades.CurrentRoot()), clean, tidy);
 
-    // 10. The background, the fonts and the icon.
+    // The background, the fonts and the icon.
     app.oFondo = QBrush(kit::Bitmap(QStringLiteral("frascosgris")));
     Fuentes(app);
     qApp->setWindowIcon(QIcon(kit::Bitmap(QStringLiteral("recicle"))));
 
-    // 11-13. The main window, locked until the key is accepted, centred; its event loop.
+    // The main window, locked until the key is accepted, centred; its event loop.
     int codigo = 0;
     {
         MainWindow ventana(app, pantallas);

@@ -1,5 +1,6 @@
 #include "shell/ModificaDbf.h"
 
+#include "kit/Controls.h"
 #include "kit/Dialog.h"
 #include "kit/ListControl.h"
 #include "kit/ListLook.h"
@@ -24,7 +25,6 @@ namespace shell {
 
 namespace {
 
-const QColor kAzul(3, 144, 203);
 const QString kTituloPregunta = QStringLiteral("Por favor responda...");
 
 QList<kit::ListColumn> Columnas(int tabla)
@@ -50,7 +50,7 @@ QList<kit::ListColumn> Columnas(int tabla)
         c.width = d.width;
         c.editable = true;
         c.picture = QStringLiteral("@!");
-        c.headerColours = {Qt::white, kAzul};
+        c.headerColours = {Qt::white, kit::kHeaderBlue};
         columnas << c;
     };
     if (tabla == kBaseGlns)
@@ -112,7 +112,7 @@ void Bases::ArmaGrilla(kit::Dialog& dlg)
     grilla_->setModel(model_.get());
     kit::SetXBrw(*grilla_);
     kit::SetScreenListLook(*grilla_, tabla_ == kBaseEventos); // horizontal bar for the catalogue only
-    grilla_->setHeaderColours({Qt::white, kAzul});
+    grilla_->setHeaderColours({Qt::white, kit::kHeaderBlue});
     grilla_->setHeaderFont(App().oFontBold);
     grilla_->setFastEdit(true);
     grilla_->setHeaderHeight(40);
@@ -155,7 +155,7 @@ void Bases::Run()
     titulo->setText(tabla_ == kBaseGlns ? QStringLiteral("BASE DE DATOS DE GLN'S DE ORIGEN")
                                         : QStringLiteral("BASE DE DATOS DE EVENTOS DE TRAZABILIDAD"));
     QPalette colores = titulo->palette();
-    colores.setColor(QPalette::WindowText, kAzul);
+    colores.setColor(QPalette::WindowText, kit::kHeaderBlue);
     titulo->setPalette(colores);
     titulo->setFont(App().oFontBold);
     titulo->setAutoFillBackground(false);

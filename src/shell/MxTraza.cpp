@@ -1,6 +1,7 @@
 #include "shell/MxTraza.h"
 
 #include "platform/Clock.h"
+#include "platform/Settings.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -36,7 +37,7 @@ int FieldOf(const tables::Table& table, const char* name)
     return index;
 }
 
-// Steps 1 to 4 of the tidy; throws on any failure, the table being closed by its owner.
+// One pass of the tidy; throws on any failure, the table being closed by its owner.
 void TidyOnce(const QString& path, const QDate& clean, const tables::TableOptions& options)
 {
     tables::TableOptions exclusive = options;
@@ -119,7 +120,7 @@ QDate ParseCleanDate(const QString& text)
 
 QString FormatCleanDate(const QDate& date)
 {
-    return date.toString(QStringLiteral("dd/MM/yy"));
+    return platform::IniValue::DateText(date);
 }
 
 void TidyMxTraza(const QString& path, const QString& storedClean, const TidyHooks& hooks)

@@ -35,7 +35,7 @@ std::vector<tables::FieldDef> MxTrazaFields();
 
 // Reads a stored "dd/mm/yy" date, two-digit years from 1970; a null QDate when empty or not a date.
 QDate ParseCleanDate(const QString& text);
-// Today in the same format.
+// A date in the same format, as the settings file stores dates.
 QString FormatCleanDate(const QDate& date);
 
 struct TidyHooks {

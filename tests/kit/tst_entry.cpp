@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QValidator>
 #include <QtTest>
 
 namespace {
@@ -88,6 +89,19 @@ private slots:
         QCOMPARE(field.text(), shown);
         QCOMPARE(bound, value);
         QCOMPARE(field.Value(), value);
+    }
+
+    void pictureChangedKeepsOneValidator()
+    {
+        kit::EntryField field;
+        QString bound;
+        field.BindText(bound);
+        field.SetPicture("@!");
+        field.SetPicture("99999");
+        field.SetPicture("9999999999999");
+        QCOMPARE(field.findChildren<QValidator*>().size(), 1);
+        QTest::keyClicks(&field, "12a3");
+        QCOMPARE(field.text(), QStringLiteral("123")); // the last picture rules
     }
 
     void boundTextShownWithoutTrailingBlanks()

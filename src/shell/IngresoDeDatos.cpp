@@ -4,7 +4,6 @@
 #include "kit/Dialog.h"
 #include "kit/EntryField.h"
 #include "kit/MessageBoxes.h"
-#include "kit/ResourceLibrary.h"
 #include "platform/Settings.h"
 #include "shell/AppState.h"
 #include "shell/Glns.h"
@@ -61,7 +60,7 @@ void AlineaGlnPropio(const QString& gln)
 void PonBitmap(kit::Dialog& dlg, int id, const QString& nombre)
 {
     QLabel* label = dlg.Label(id);
-    label->setPixmap(kit::Bitmap(nombre));
+    kit::SetBitmap(label, nombre);
     label->setAttribute(Qt::WA_TranslucentBackground);
     label->setAutoFillBackground(false);
 }

@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 
 using namespace shell;
@@ -70,8 +71,9 @@ private slots:
         kit::DeskScope scope(desk);
         ClaveYAcepta(desk, QString());
         QStringList mostrado;
-        bool radio1 = true, radio2 = true;
+        bool radio1 = true, radio2 = true, dibujo = false;
         desk.QueueDialog("datos", [&](kit::Dialog& d) {
+            dibujo = !d.Label(4012)->pixmap().isNull();
             for (int id : {4001, 4002, 4003, 4004})
                 mostrado << d.Field(id)->text();
             radio1 = d.Button(4014)->isChecked();
@@ -85,6 +87,7 @@ private slots:
             QCOMPARE(texto.trimmed(), QString());
         QVERIFY(!radio1);
         QVERIFY(!radio2);
+        QVERIFY(dibujo); // the "sistema" bitmap
         QCOMPARE(platform::LeeIni("User", "Tipo", entorno.Ini()), QStringLiteral("0"));
         // The five settings, written in this order.
         QCOMPARE(Claves(entorno.LeeArchivoIni()), QStringList({"Tipo", "gln", "usuario", "password", "cuit"}));

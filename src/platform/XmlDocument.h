@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/AutomationObject.h"
-#include "platform/XmlInput.h"
+#include "platform/XmlReader.h"
 
 #include <string>
 #include <string_view>

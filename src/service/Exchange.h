@@ -2,7 +2,7 @@
 #include "service/Account.h"
 #include "service/Conectar.h"
 
-#include "platform/XmlInput.h"
+#include "platform/XmlReader.h"
 
 #include <filesystem>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/XmlInput.h"
+#include "platform/XmlReader.h"
 
 #include <libxml/parser.h>
 

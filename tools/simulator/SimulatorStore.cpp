@@ -64,7 +64,7 @@ bool InDateRange(const std::string& from, const std::string& to, const std::stri
 int Number(const std::string& text, int fallback)
 {
     const std::string trimmed = Trim(text);
-    if (trimmed.empty() || trimmed.size() > 6 || !std::all_of(trimmed.begin(), trimmed.end(), ::isdigit))
+    if (trimmed.empty() || !AllDigits(trimmed, trimmed.size()) || trimmed.size() > 6)
         return fallback;
     const int value = std::stoi(trimmed);
     return value > 0 ? value : fallback;

@@ -69,7 +69,7 @@ Reply ReplySorter::Sort(std::string text)
     case platform::XmlReader::Failure::None: break;
     case platform::XmlReader::Failure::TooLong: return Failure("respuesta demasiado grande", std::move(text));
     case platform::XmlReader::Failure::NoMemory: return Failure("sin memoria para leer la respuesta", std::move(text));
-    default: return Failure("la respuesta no es XML", std::move(text));
+    default: return Failure("la respuesta no es XML: " + reader_.LastError(), std::move(text));
     }
     xmlNodePtr envelope = xmlDocGetRootElement(doc.get());
     if (!IsSoapElement(envelope, "Envelope"))

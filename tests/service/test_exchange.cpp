@@ -67,6 +67,14 @@ TEST_P(SortTable, SortsTheReply)
     }
 }
 
+TEST(SortReply, ARefusedTextKeepsTheParsersReason)
+{
+    const Reply reply = SortReply("<a><b></a>");
+    EXPECT_EQ(reply.outcome, Outcome::SendFailure);
+    EXPECT_EQ(reply.detail.rfind("la respuesta no es XML: ", 0), 0u) << reply.detail;
+    EXPECT_GT(reply.detail.size(), std::string("la respuesta no es XML: ").size()) << reply.detail;
+}
+
 #define ENV "<S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\">"
 
 INSTANTIATE_TEST_SUITE_P(

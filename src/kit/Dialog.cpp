@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFont>
 #include <QLabel>
 #include <QLayout>
 #include <QProgressBar>
@@ -56,6 +57,13 @@ Dialog::Dialog(const QString& templateName, QWidget* owner, const QString& root)
     if (!dialog) {
         delete loaded;
         throw Error(QStringLiteral("Template %1 is not a dialog: %2").arg(templateName, loader.errorString()));
+    }
+    if (dialog->testAttribute(Qt::WA_SetFont)) {
+        // A template's own font is laid out in whole pixels per character, so that its columns and
+        // fields hold the texts they were sized for.
+        QFont font = dialog->font();
+        font.setHintingPreference(QFont::PreferFullHinting);
+        dialog->setFont(font);
     }
     if (owner)
         dialog->setParent(owner, dialog->windowFlags() | Qt::Dialog);

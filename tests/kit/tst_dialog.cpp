@@ -90,6 +90,22 @@ private slots:
         }
     }
 
+    void aTemplateFontIsLaidOutInWholePixels()
+    {
+        kit::Dialog conLetra("conletra");
+        const QFont letra = conLetra.Window()->font();
+        QCOMPARE(letra.family(), QStringLiteral("DejaVu Sans Condensed"));
+        QCOMPARE(letra.pointSize(), 8);
+        QCOMPARE(letra.hintingPreference(), QFont::PreferFullHinting);
+        // Controls take it from the dialog: fourteen digits, each a whole number of pixels wide.
+        const QFontMetrics medidas(conLetra.Label(4001)->font());
+        QCOMPARE(medidas.horizontalAdvance(QStringLiteral("07795312002103")),
+                 14 * medidas.horizontalAdvance(QLatin1Char('0')));
+        // A template without a font of its own keeps the application's.
+        kit::Dialog sinLetra("prueba");
+        QCOMPARE(sinLetra.Window()->font().hintingPreference(), QApplication::font().hintingPreference());
+    }
+
     void buttonActionsClickAndClose_data()
     {
         QTest::addColumn<int>("click");

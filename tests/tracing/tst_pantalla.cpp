@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -128,6 +129,35 @@ private slots:
         QVERIFY(!divisores);
         QVERIFY(hscroll);
         QCOMPARE(marquesina, kit::ListMarquee::SolidCell);
+    }
+
+    void shortColumnsHoldTheirTexts()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        Venta venta;
+        venta.serie = "S1";
+        venta.fecha = QDate(2028, 8, 28);
+        venta.hora = "23:58";
+        venta.codos = "123456";
+        e.Agrega({venta});
+        QStringList cortados;
+        e.desk.QueueDialog("ventas", [&](kit::Dialog& d) {
+            kit::ListControl* g = Grid(d);
+            const QFontMetrics medidas(g->font());
+            // Date, time, GTIN and insurer code: their values and every line of their headers fit
+            // inside the column less the cell's margins.
+            for (int columna : {2, 3, 4, 7}) {
+                const kit::ListColumn& c = g->model()->column(columna);
+                QStringList textos = c.header.split(QStringLiteral("\r\n"));
+                textos << g->cellText(0, columna);
+                for (const QString& texto : textos)
+                    if (medidas.horizontalAdvance(texto) + 4 > c.width)
+                        cortados << texto;
+            }
+        });
+        QVERIFY(tracing::TrazaVentas());
+        QCOMPARE(cortados, QStringList());
     }
 
     void emptyTable()

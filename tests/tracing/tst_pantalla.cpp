@@ -160,6 +160,19 @@ private slots:
         QCOMPARE(cortados, QStringList());
     }
 
+    void fitsA1024By768ScreenAtItsPlace()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        QSize tamano;
+        e.desk.QueueDialog("ventas", [&](kit::Dialog& d) { tamano = d.Window()->size(); });
+        QVERIFY(tracing::TrazaVentas());
+        // The main window (753 x 641) centred on the screen; the sales screen 57 right of it and 50 below.
+        const QPoint esquina((1024 - 753) / 2 + 57, (768 - 641) / 2 + 50);
+        QVERIFY2(QRect(esquina, tamano).bottomRight().x() < 1024 && QRect(esquina, tamano).bottomRight().y() < 768,
+                 qPrintable(QStringLiteral("%1 x %2").arg(tamano.width()).arg(tamano.height())));
+    }
+
     void emptyTable()
     {
         Entorno e;

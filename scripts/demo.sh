@@ -59,21 +59,23 @@ if [ -z "$URL" ]; then
   exit 1
 fi
 
-# The settings file, as an installation leaves it (the passwords plain: the settings screen stores
-# them protected when it saves).
+# The settings file, as an installation leaves it; the two passwords are stored protected for this
+# machine by the programs' own writer, their values passed on standard input.
+INI="$WORK/Quorvane.ini"
 printf '%s\r\n' \
   "[Modo]" \
   "UrlProduccion=$URL" \
   "WsseUsuario=demows" \
-  "WssePassword=demows-clave" \
   "Namespace=http://servicio.trazabilidad.demo/" \
   "" \
   "[User]" \
   "usuario=farmacia" \
-  "password=demo1234" \
   "Tipo=1" \
   "gln=7790000000017" \
-  "cuit=30712345671" >"$WORK/Quorvane.ini"
+  "cuit=30712345671" >"$INI"
+INSTALLINI="$BUILD/tools/installini/installini"
+printf '%s\n' "demows-clave" | "$INSTALLINI" "$INI" Modo WssePassword
+printf '%s\n' "demo1234" | "$INSTALLINI" "$INI" User password
 
 echo "demo: simulator at $URL (log: $SIM_LOG)"
 echo "demo: working folder $WORK (drive C is $DRIVE_C); login key: demo1234"

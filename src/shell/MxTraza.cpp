@@ -2,31 +2,16 @@
 
 #include "platform/Clock.h"
 #include "platform/Settings.h"
+#include "platform/Wait.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <QtGlobal>
-#include <chrono>
 #include <memory>
-#include <thread>
 
 namespace shell {
 namespace {
 
 constexpr int kRetryWaitMs = 3000;
 constexpr int kDaysBeforePack = 7;
-
-void WaitProcessingMessages(int milliseconds)
-{
-    if (!QCoreApplication::instance()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-        return;
-    }
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 int FieldOf(const tables::Table& table, const char* name)
 {
@@ -130,7 +115,7 @@ void TidyMxTraza(const QString& path, const QString& storedClean, const TidyHook
         if (hooks.wait)
             hooks.wait(kRetryWaitMs);
         else
-            WaitProcessingMessages(kRetryWaitMs);
+            platform::WaitProcessingMessages(kRetryWaitMs);
         GuardedTidy(path, clean, hooks.tableOptions);
     }
     if (hooks.writeClean)

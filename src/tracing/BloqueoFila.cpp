@@ -1,30 +1,15 @@
 #include "tracing/BloqueoFila.h"
 
+#include "platform/Wait.h"
 #include "tables/Table.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QThread>
-#include <QTimer>
 
 namespace tracing {
 
 namespace {
 
 constexpr int kPausaMs = 50;
-
-// Waits one pause while window messages are processed (a plain pause without an application object).
-void Pausa()
-{
-    if (!QCoreApplication::instance()) {
-        QThread::msleep(kPausaMs);
-        return;
-    }
-    QEventLoop loop;
-    QTimer::singleShot(kPausaMs, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 } // namespace
 
@@ -35,7 +20,7 @@ bool BloqueaFila(tables::Table& tabla, std::chrono::milliseconds plazo)
     QElapsedTimer reloj;
     reloj.start();
     while (reloj.elapsed() < plazo.count()) {
-        Pausa();
+        platform::WaitProcessingMessages(kPausaMs);
         if (tabla.Lock())
             return true;
     }

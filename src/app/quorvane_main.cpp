@@ -2,6 +2,7 @@
 #include "shell/Main.h"
 #include "shell/Pantallas.h"
 #include "shell/PantallasReferencias.h"
+#include "tracing/TrazaManual.h"
 #include "tracing/TrazaVentas.h"
 
 int main(int argc, char* argv[])
@@ -11,6 +12,7 @@ int main(int argc, char* argv[])
     // What the bar buttons and menu items open: each screen's owner sets its entry here.
     shell::Pantallas pantallas;
     pantallas.ventas = [] { tracing::TrazaVentas(); };
+    pantallas.trazaManual = [] { tracing::TrazaManual(); };
     shell::PonPantallasDeReferencias(pantallas);
 
     return shell::MAIN(pantallas);

@@ -12,8 +12,10 @@
 #include "shell/Glns.h"
 #include "tables/Session.h"
 #include "tables/Table.h"
+#include "tracing/ExtraeCodigos.h"
 #include "tracing/ManualListas.h"
 #include "tracing/SendTransaccionManual.h"
+#include "tracing/ValidaGtin.h"
 #include "tracing/VentasTextos.h"
 
 #include <QAbstractButton>
@@ -218,11 +220,14 @@ void FormularioManual::ConstruyeCampos(kit::Dialog& dlg)
     shell::AppState& app = shell::App();
     kit::SetBitmap(dlg.Label(kLogo), QStringLiteral("logo"));
 
+    QAbstractButton* salir = dlg.Button(kSalir);
     kit::EntryField* scan = Campo(dlg, kScan, cGtin_, {}, 60);
     Negrita(scan);
+    scan->SetCheck([this, salir, scan] { return ExtraeCodigos(cGtin_, salir, scan, QStringLiteral("TM")); });
     kit::EntryField* gtin = Campo(dlg, kGtin, app.gtin, QStringLiteral("99999999999999"));
     gtin->SetColors(Qt::red, Qt::white);
     Negrita(gtin);
+    gtin->SetCheck([salir] { return ValidaGtin(shell::App().gtin, salir); });
     kit::EntryField* serie = Campo(dlg, kSerie, app.numero_serial, QStringLiteral("99999999999999999999"));
     serie->SetColors(Qt::blue, Qt::white);
     Negrita(serie);

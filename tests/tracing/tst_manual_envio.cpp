@@ -511,6 +511,38 @@ private slots:
         QVERIFY(e.Copia("GetTransaccionesNoConfirmadasManual_Res.xml").contains("Usuario bloqueado"));
     }
 
+    void scannedCodeFillsThePackAndItsLongSerialIsSentWhole()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        PreparaManual(e);
+        const QString serie = QStringLiteral("ABC123456789012345678901");
+        e.EnStock(kGtinPrueba, serie);
+        QStringList leidos;
+        const Vista v = Envia(e, [&](kit::Dialog& d) {
+            d.Window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(d.Window()));
+            Elige(d.Combo(kEventos), IndiceEvento("111"));
+            d.Field(kScan)->setFocus();
+            d.Field(kScan)->setText(QStringLiteral("  010779531200210321") + serie);
+            d.Field(kGtin)->setFocus();
+            QTRY_COMPARE(shell::App().numero_serial, serie);
+            leidos << shell::App().gtin << d.Field(kGtin)->text();
+            // a GTIN typed short is refused and keeps the focus
+            d.Field(kGtin)->setText("0779");
+            d.Field(kFecha)->setFocus();
+            QTRY_COMPARE(e.desk.Boxes().size(), 1);
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.Field(kGtin)));
+            d.Field(kGtin)->setText(QString::fromLatin1(kGtinPrueba));
+            d.Button(kEnviar)->click();
+        });
+        QCOMPARE(leidos, (QStringList{kGtinPrueba, kGtinPrueba}));
+        QCOMPARE(e.desk.Boxes().at(0).text, QStringLiteral("GTIN INVALIDO..."));
+        QCOMPARE(v.resp, QStringLiteral("APROBADA"));
+        QVERIFY(e.Copia("SendMedicamento_Req.xml").contains(
+            QByteArray("<numero_serial>") + serie.toLatin1() + "</numero_serial>"));
+    }
+
     void resultsAreEmptiedWhenTheSendButtonLosesTheFocus()
     {
         Entorno e;

@@ -130,6 +130,7 @@ Tiempos Pantalla(const QString& carpeta, int ronda)
     QDir().mkpath(unidad + QStringLiteral("/quorvane"));
     qputenv("QUORVANE_DRIVES", ("C=" + unidad).toUtf8());
     QDir::setCurrent(unidad + QStringLiteral("/quorvane"));
+    QFile::copy(QStringLiteral(QV_SOURCE_DIR "/demo/GLNS.DBF"), unidad + QStringLiteral("/quorvane/GLNS.DBF"));
     const QString archivo = ArchivoEntrega(unidad);
 
     shell::ResetApp();

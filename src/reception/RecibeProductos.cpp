@@ -5,6 +5,7 @@
 #include "kit/Dialog.h"
 #include "kit/EntryField.h"
 #include "kit/ListArrayModel.h"
+#include "kit/ListColumn.h"
 #include "kit/ListControl.h"
 #include "kit/ListLook.h"
 #include "kit/MessageBoxes.h"
@@ -24,8 +25,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 
+#include <algorithm>
 #include <memory>
 
 namespace reception {
@@ -44,8 +47,8 @@ enum Control {
     kTitulo = 4011,
     kResponder = 4012,
     kMedidor = 4013,
-    kGlnOrigen = 4016,
-    kGlnDestino = 4017,
+    kCampoGlnOrigen = 4016,
+    kCampoGlnDestino = 4017,
     kOrigenes = 4018,
     kBorrar = 4022,
     kImprimir = 4024,
@@ -137,11 +140,29 @@ void PantallaRecepcion::CargaOrigenes()
                      : QStringList{shell::PrimerItemGln(shell::ListaGln::Recepcion)};
 }
 
+// The code columns keep their widths unless this platform's list font needs more to show a whole
+// GTIN, GLN or serial.
+void AnchosParaCodigos(QList<kit::ListColumn>& columnas, const QFont& letra)
+{
+    const QFontMetrics medida(letra);
+    const int margen = 8;
+    const struct {
+        int columna;
+        int digitos;
+    } codigos[] = {{kGtin, 14}, {kNumeroSerial, 20}, {kGlnOrigen, 13}, {kGlnDestino, 13}};
+    for (const auto& c : codigos) {
+        const int necesario = medida.horizontalAdvance(QString(c.digitos, QLatin1Char('0'))) + margen;
+        columnas[c.columna].width = std::max(columnas[c.columna].width, necesario);
+    }
+}
+
 void PantallaRecepcion::ConstruyeLista(kit::Dialog& dlg)
 {
     shell::AppState& app = shell::App();
-    modelo_ = std::make_unique<kit::ListArrayModel>(
-        ColumnasRecepcion([this](int fila) { return filas_ ? filas_->cell(fila, kMedicamento).toString() : QString(); }));
+    QList<kit::ListColumn> columnas =
+        ColumnasRecepcion([this](int fila) { return filas_ ? filas_->cell(fila, kMedicamento).toString() : QString(); });
+    AnchosParaCodigos(columnas, app.oFontList);
+    modelo_ = std::make_unique<kit::ListArrayModel>(std::move(columnas));
     filas_ = modelo_.get();
     filas_->setBlankRow();
     lista_ = static_cast<kit::ListControl*>(dlg.Replace(kLista, new kit::ListControl));
@@ -181,7 +202,7 @@ void PantallaRecepcion::ConstruyeCampos(kit::Dialog& dlg)
     combo->setCurrentIndex(0);
     QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [this](int indice) { AlElegirOrigen(indice); });
 
-    campoOrigen_ = dlg.Field(kGlnOrigen);
+    campoOrigen_ = dlg.Field(kCampoGlnOrigen);
     campoOrigen_->BindText(app.cGlnOrigen);
     campoOrigen_->SetPicture(QStringLiteral("9999999999999"));
     campoOrigen_->SetColors(Qt::red, Qt::white);
@@ -193,7 +214,7 @@ void PantallaRecepcion::ConstruyeCampos(kit::Dialog& dlg)
         return shell::ExisteGln(estado.tablas, combo, estado.cGlnOrigen);
     });
 
-    kit::EntryField* destino = dlg.Field(kGlnDestino);
+    kit::EntryField* destino = dlg.Field(kCampoGlnDestino);
     destino->BindText(app.cGlnDestino);
     destino->SetPicture(QStringLiteral("9999999999999"));
     destino->SetColors(QColor(0, 0, 255), Qt::white);

@@ -9,7 +9,7 @@ namespace reception {
 
 namespace {
 
-constexpr qint64 kMsPorCuadro = 100;
+constexpr qint64 kMsPorCuadro = 200;
 
 } // namespace
 

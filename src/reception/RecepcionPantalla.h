@@ -10,8 +10,8 @@ namespace kit { class ListArrayModel; class ListControl; }
 namespace reception {
 
 // The progress bar of a pass. The window processes its pending messages with each move; both are
-// done at most ten times a second (a repaint per row would cost more than the row's own request),
-// and the end of the range always shows.
+// done at most five times a second (a repaint of the screen per row would cost more than the row's
+// own request), and the end of the range always shows.
 class Medidor {
 public:
     explicit Medidor(QProgressBar* barra = nullptr) : barra_(barra) {}

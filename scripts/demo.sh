@@ -21,6 +21,9 @@ rm -rf "$RUN"
 mkdir -p "$WORK/manual" "$DRIVE_C/meldorix" "$RUN/simulador"
 cp demo/GLNS.DBF demo/EVENTOS.DBF "$WORK/"
 cp demo/manual/quorvane.pdf "$WORK/manual/"
+# A wholesaler's delivery file at the root of drive C, for the reception screen's import: three of its
+# packages are pending at the simulator, the fourth is not.
+cp demo/drogueria-sur.txt "$DRIVE_C/"
 export QUORVANE_DRIVES="C=$DRIVE_C"
 
 # The back-office tables, with a few sales waiting to be reported.

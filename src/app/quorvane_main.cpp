@@ -1,4 +1,5 @@
 #include "kit/Guarded.h"
+#include "reception/RecibeProductos.h"
 #include "shell/Main.h"
 #include "shell/Pantallas.h"
 #include "shell/PantallasReferencias.h"
@@ -11,6 +12,7 @@ int main(int argc, char* argv[])
 
     // What the bar buttons and menu items open: each screen's owner sets its entry here.
     shell::Pantallas pantallas;
+    pantallas.recepcion = [] { reception::RecibeProductos(); };
     pantallas.ventas = [] { tracing::TrazaVentas(); };
     pantallas.trazaManual = [] { tracing::TrazaManual(); };
     shell::PonPantallasDeReferencias(pantallas);

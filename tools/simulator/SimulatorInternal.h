@@ -1,6 +1,7 @@
 #pragma once
 // Private parts of the simulator: request parsing, reply texts and the service's state.
 #include "simulator/Simulator.h"
+#include "simulator/SimulatorPending.h"
 
 #include <map>
 #include <set>
@@ -87,6 +88,7 @@ private:
     std::map<std::string, Product> products_;     // by gtin
     std::vector<StockUnit> stock_;
     std::vector<Transaction> transactions_;
+    PendingIndex pending_; // the pending ones among transactions_
     long long nextId_ = 1000001;
 };
 

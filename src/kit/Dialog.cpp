@@ -73,6 +73,7 @@ Dialog::Dialog(const QString& templateName, QWidget* owner, const QString& root)
         button->setDefault(false);
     }
     window_ = dialog;
+    object_ = dialog;
     QObject::connect(qApp, &QApplication::focusChanged, dialog, [this](QWidget* old, QWidget*) {
         if (old && Of(old) == this && IsOpen())
             RefreshEnableRules();
@@ -218,7 +219,8 @@ void Dialog::Close(int result)
 
 bool Dialog::IsOpen() const
 {
-    return window_ && window_->isVisible();
+    const auto* dialog = qobject_cast<const QDialog*>(object_.data());
+    return dialog && dialog->isVisible();
 }
 
 Dialog* Dialog::Of(const QWidget* widget)

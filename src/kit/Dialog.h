@@ -99,6 +99,9 @@ private:
     QString name_;
     QWidget* owner_;
     QPointer<QDialog> window_;
+    // The same window seen as an object: while it is being destroyed (its children going, the focus
+    // moving) it is no longer a QDialog, and only this pointer may be looked at without a downcast.
+    QPointer<QObject> object_;
     std::vector<Rule> rules_;
     std::function<void()> onOpen_;
     [[noreturn]] void Missing(int id, const char* what) const;

@@ -79,6 +79,37 @@ TEST_F(SettingsFile, TextIsWindows1252)
     EXPECT_TRUE(Read(ini).contains("Calle=G\xFC" "emes \xD1\r\n"));
 }
 
+// A file in UTF-16 with its byte-order mark is Unicode text, as for Windows' profile routines, and a
+// write keeps it so.
+TEST_F(SettingsFile, Utf16FileWithItsMarkIsReadAndWrittenAsUnicode)
+{
+    const QString text = QStringLiteral("[User]\r\nUsuario=PEÑA ÁCIDO\r\ngln=7790001000011\r\n[Modo]\r\nNamespace=urn:x\r\n");
+    struct Case {
+        const char* name;
+        QByteArray mark;
+        bool littleEndian;
+    };
+    for (const Case& c : {Case{"little-endian", "\xFF\xFE", true}, Case{"big-endian", "\xFE\xFF", false}}) {
+        SCOPED_TRACE(c.name);
+        const auto encode = [&](const QString& t) {
+            QByteArray bytes = c.mark;
+            for (QChar ch : t) {
+                const char lo = char(ch.unicode() & 0xFF), hi = char(ch.unicode() >> 8);
+                bytes.append(c.littleEndian ? lo : hi);
+                bytes.append(c.littleEndian ? hi : lo);
+            }
+            return bytes;
+        };
+        const QString ini = Write(encode(text));
+        EXPECT_EQ(LeeIni("User", "Usuario", ini), QStringLiteral("PEÑA ÁCIDO"));
+        EXPECT_EQ(LeeIni("User", "gln", ini), "7790001000011");
+        EXPECT_EQ(LeeIni("Modo", "Namespace", ini), "urn:x");
+        ASSERT_TRUE(EscribeIni("User", "cuit", QStringLiteral("20-ÑÑ"), ini));
+        EXPECT_EQ(Read(ini), encode(QStringLiteral("[User]\r\nUsuario=PEÑA ÁCIDO\r\ngln=7790001000011\r\ncuit=20-ÑÑ\r\n"
+                                                  "[Modo]\r\nNamespace=urn:x\r\n")));
+    }
+}
+
 TEST_F(SettingsFile, WritingCreatesFileAndSectionAndConvertsValues)
 {
     const QString ini = dir.filePath("new.ini");

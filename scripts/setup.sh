@@ -33,3 +33,19 @@ if [ ! -s /etc/machine-id ] && [ ! -s /var/lib/dbus/machine-id ]; then
     tr -d '-' </proc/sys/kernel/random/uuid | $SUDO tee /etc/machine-id >/dev/null
   fi
 fi
+
+# The secret the settings' passwords are protected with (with the machine's identity): 32 random bytes
+# made once, readable by root and the group quorvane only. The users who run the programs belong to
+# that group; set-up lets in the user who runs it, others with: usermod -aG quorvane USER
+SECRET=/etc/quorvane/machine.secret
+SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+getent group quorvane >/dev/null || $SUDO groupadd --system quorvane
+if [ ! -s "$SECRET" ] && ! $SUDO test -s "$SECRET"; then
+  $SUDO install -d -m 0755 /etc/quorvane
+  $SUDO sh -c 'umask 077; head -c 32 /dev/urandom >"$1.new" && chgrp quorvane "$1.new" && chmod 0640 "$1.new" && mv "$1.new" "$1"' sh "$SECRET"
+fi
+RUNNER="${SUDO_USER:-$(id -un)}"
+if [ "$RUNNER" != root ] && ! id -nG "$RUNNER" | tr ' ' '\n' | grep -qx quorvane; then
+  $SUDO usermod -aG quorvane "$RUNNER"
+  echo "setup: $RUNNER was let into the group quorvane (it takes effect at the next login)"
+fi

@@ -254,7 +254,12 @@ bool WriteProfileString(const QString& file, const QString& section, const QStri
     }
     QSaveFile save(file);
     save.setDirectWriteFallback(true);
-    if (!save.open(QIODevice::WriteOnly) || save.write(out) != out.size() || !save.commit()) {
+    // A file made here holds protected passwords: readable and writable by its owner and group only.
+    // An existing file keeps its permissions.
+    constexpr auto kNewFile =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+    if (!save.open(QIODevice::WriteOnly) || (!exists && !save.setPermissions(kNewFile)) ||
+        save.write(out) != out.size() || !save.commit()) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(file, save.errorString());
         return false;

@@ -10,6 +10,7 @@ PACKAGES=(
   xvfb xauth x11-utils curl
   python3-dbf dbview
   adwaita-icon-theme fonts-dejavu-core
+  fonts-wine fonts-liberation2 fonts-croscore qt6-translations-l10n openbox
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,6 +1,7 @@
 // Screenshots of the shell's screens at 1024 x 768 under a window manager (scripts/screenshots.sh):
 // the main window locked and unlocked, the settings screen's two dialogs, the maintenance grids, the
-// new-partner dialog and message boxes with long fixed lines. Skipped without QV_SCREENSHOTS.
+// new-partner dialog, message boxes with long fixed lines and the Open dialog. Skipped without
+// QV_SCREENSHOTS.
 #include "RefsEntorno.h"
 #include "shell/Pantallazo.h"
 
@@ -19,6 +20,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QtTest>
 
@@ -103,13 +106,26 @@ private slots:
             abre();
         }
 
+        // The common Open dialog, in Spanish, its folders as drive-letter paths.
+        const QByteArray unidades = qgetenv("QUORVANE_DRIVES");
+        qputenv("QUORVANE_DRIVES", (QStringLiteral("C=") + QFileInfo(entorno.Carpeta()).path()).toUtf8());
+        {
+            const std::unique_ptr<QFileDialog> archivo = kit::MakeFileDialog(
+                {kit::FileMode::Open, QStringLiteral("Importar Datos de Ventas desde Archivo MXTRAZA.DBF"),
+                 QStringLiteral("Archivo de Productos Dispensados (mxtraza.dbf)|mxtraza.dbf|"), entorno.Carpeta(), {}},
+                &ventana);
+            archivo->show();
+            QVERIFY(prueba::Pantallazo(QStringLiteral("13-archivo"), archivo.get()));
+        }
+        qputenv("QUORVANE_DRIVES", unidades);
+
         desk.QueueAnswer(kit::kAnswerYes);
         desk.QueueDialog(QStringLiteral("glnnew"), [](kit::Dialog& d) {
             QVERIFY(prueba::Pantallazo(QStringLiteral("11-glnnew"), d.Window()));
         });
         tables::Session areas;
         QComboBox lista;
-        ExisteGln(areas, &lista, QStringLiteral("7792000000011"));
+        ExisteGln(areas, &lista, QStringLiteral("7793000000015"));
         QVERIFY(!desk.PendingScripts());
     }
 };

@@ -11,6 +11,7 @@ PACKAGES=(
   python3-dbf dbview
   clang libclang-rt-14-dev
   adwaita-icon-theme fonts-dejavu-core
+  fonts-wine fonts-liberation2 fonts-croscore qt6-translations-l10n openbox
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

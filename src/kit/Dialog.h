@@ -10,8 +10,9 @@
 //   int result = dlg.Run(kit::Placement::ScreenCentre);
 //
 // Every QLineEdit of a template is a kit::EntryField. Push buttons are never "default" buttons:
-// Enter in an entry field moves to the next control, Enter or Space on a button presses it; Esc
-// and the close box close the dialog with result 0.
+// Enter in an entry field, on a radio button, check box or combo box moves to the next control;
+// Enter or Space on a focused push button presses it; Esc and the close box close the dialog with
+// result 0.
 //
 // Enable rules are re-evaluated when the dialog opens, after every button action (OnClick, Wire)
 // and whenever the focus leaves a control of the dialog. Actions run under the default error
@@ -82,6 +83,8 @@ public:
     void Update();
 
     // Shows the dialog modally at `placement` and returns its result (Close's value, 0 for Esc).
+    // A template laid out by coordinates (no layout, no size grip) shows at its size, fixed: no
+    // maximise box, not resizable.
     int Run(Placement placement = Placement::AsTemplate);
     void Close(int result = 0);
     bool IsOpen() const;

@@ -254,6 +254,26 @@ TEST(Drives, WindowsPathsBecomeLocalPaths)
     EXPECT_EQ(Drives("", "/tmp").Local("\\meldorix\\MXTRAZA.DBF"), "/meldorix/MXTRAZA.DBF");
 }
 
+TEST(Drives, LocalPathsShowAsWindowsPaths)
+{
+    const Drives drives("C=/srv/c:D=/mnt/d:E=/mnt/d/e", "/");
+    struct Case {
+        const char* local;
+        const char* windows;
+    } cases[] = {{"/srv/c/quorvane/Quorvane.ini", "C:\\quorvane\\Quorvane.ini"},
+                 {"/srv/c", "C:\\"},
+                 {"/mnt/d/meldorix/", "D:\\meldorix"},
+                 {"/mnt/d/e/x.txt", "E:\\x.txt"}, // the deepest drive holding it
+                 {"/mnt/dx/y", "/mnt/dx/y"},        // on no drive
+                 {"/home/u", "/home/u"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(drives.Windows(QString::fromUtf8(c.local)), QString::fromUtf8(c.windows)) << c.local;
+    EXPECT_EQ(Drives("", "/").Windows("/home/u/a.txt"), "C:\\home\\u\\a.txt");
+    EXPECT_EQ(Drives("", "/").Windows("/"), "C:\\");
+    for (const char* windows : {"C:\\quorvane\\Quorvane.ini", "D:\\meldorix\\mxtraza.dbf"})
+        EXPECT_EQ(drives.Windows(drives.Local(QString::fromUtf8(windows))), QString::fromUtf8(windows));
+}
+
 TEST(Drives, ExistingNamesMatchWithoutCase)
 {
     QTemporaryDir dir;

@@ -1,6 +1,7 @@
 #include "kit/Dialog.h"
 
 #include "kit/Busy.h"
+#include "kit/Controls.h"
 #include "kit/Desk.h"
 #include "kit/EntryField.h"
 #include "kit/Guarded.h"
@@ -247,6 +248,15 @@ void Wire(QAbstractButton* button, std::function<void()> action, Click click, co
                              if (Dialog* dialog = Dialog::Of(alive))
                                  dialog->RefreshEnableRules();
                      });
+}
+
+void SetBitmapButtons(const Dialog& dialog, std::initializer_list<BitmapButton> buttons)
+{
+    for (const BitmapButton& b : buttons) {
+        QAbstractButton* button = dialog.Button(b.id);
+        SetBitmap(button, QString::fromLatin1(b.bitmap));
+        SetBalloonTip(button, b.tip, b.tipTitle);
+    }
 }
 
 } // namespace kit

@@ -3,6 +3,7 @@
 #include "shell/Main.h"
 #include "shell/Pantallas.h"
 #include "shell/PantallasReferencias.h"
+#include "tracing/TrazaManual.h"
 #include "tracing/TrazaVentas.h"
 
 int main(int argc, char* argv[])
@@ -13,6 +14,7 @@ int main(int argc, char* argv[])
     shell::Pantallas pantallas;
     pantallas.recepcion = [] { reception::RecibeProductos(); };
     pantallas.ventas = [] { tracing::TrazaVentas(); };
+    pantallas.trazaManual = [] { tracing::TrazaManual(); };
     shell::PonPantallasDeReferencias(pantallas);
 
     return shell::MAIN(pantallas);

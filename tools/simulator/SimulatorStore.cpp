@@ -265,10 +265,14 @@ std::string Store::SendMedicamentos(const Account& account, const ParsedRequest&
         return ErrorContent("Falta el numero de serie");
     if (t.idEvento.empty())
         return ErrorContent("Falta el evento");
-    if (!AllDigits(t.glnOrigen, 13))
+    if (!IsGln(t.glnOrigen))
         return ErrorContent("GLN de origen invalido: " + t.glnOrigen);
     if (DateKey(t.fEvento) < 0)
         return ErrorContent("Fecha de evento invalida: " + t.fEvento);
+    const std::string refusal =
+        EventRefusal(t, field("id_motivo_devolucion"), field("otro_motivo_devolucion"));
+    if (!refusal.empty())
+        return ErrorContent(refusal);
 
     const bool duplicate = std::any_of(transactions_.begin(), transactions_.end(), [&](const Transaction& other) {
         return other.idEvento == t.idEvento && other.gtin == t.gtin && other.numeroSerial == t.numeroSerial
@@ -278,7 +282,7 @@ std::string Store::SendMedicamentos(const Account& account, const ParsedRequest&
         return ErrorContent("El evento ya fue informado para el producto con GTIN " + t.gtin + " y serie "
                             + t.numeroSerial);
 
-    const bool dispensation = t.idEvento == "111";
+    const bool dispensation = KindOfEvent(t.idEvento) == EventKind::ToPatient;
     if (dispensation && !InStock(t.glnOrigen, t.gtin, t.numeroSerial))
         return ErrorContent("No ha informado la recepcion del producto",
                             "El producto GTIN " + t.gtin + " serie " + t.numeroSerial
@@ -292,6 +296,8 @@ std::string Store::SendMedicamentos(const Account& account, const ParsedRequest&
         std::erase_if(stock_, [&](const StockUnit& unit) {
             return unit.gln == t.glnOrigen && unit.gtin == t.gtin && unit.serie == t.numeroSerial;
         });
+    if (KindOfEvent(t.idEvento) == EventKind::FromPatient)
+        AddStock(StockUnit{account.gln, t.gtin, t.numeroSerial, t.lote, t.vencimiento});
     return Element("codigoTransaccion", kept.idTransaccionGlobal) + Element("id_transac_asociada", kept.idTransaccion)
         + Element("resultado", "true");
 }

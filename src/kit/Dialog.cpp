@@ -308,4 +308,13 @@ void Wire(QAbstractButton* button, std::function<void()> action, Click click, co
                      });
 }
 
+void SetBitmapButtons(const Dialog& dialog, std::initializer_list<BitmapButton> buttons)
+{
+    for (const BitmapButton& b : buttons) {
+        QAbstractButton* button = dialog.Button(b.id);
+        SetBitmap(button, QString::fromLatin1(b.bitmap));
+        SetBalloonTip(button, b.tip, b.tipTitle);
+    }
+}
+
 } // namespace kit

@@ -22,6 +22,7 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -117,6 +118,16 @@ template <class T> T* Dialog::ControlAs(int id) const
         Missing(id, T::staticMetaObject.className());
     return typed;
 }
+
+// A bitmap button of a template: the resource bitmap it shows and its tooltip (a titled balloon when
+// it has a title).
+struct BitmapButton {
+    int id;
+    const char* bitmap;
+    QString tip;
+    QString tipTitle;
+};
+void SetBitmapButtons(const Dialog& dialog, std::initializer_list<BitmapButton> buttons);
 
 // Wires a button not made by a Dialog (bars, main window) like Dialog::OnClick: ignored while its
 // window is busy, the click unless Silent, the action under the default error handler, then the

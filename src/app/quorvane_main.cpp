@@ -1,4 +1,6 @@
 #include "kit/Guarded.h"
+#include "reception/CancelarTransacciones.h"
+#include "reception/ConsultaPendientes.h"
 #include "shell/Main.h"
 #include "shell/Pantallas.h"
 #include "shell/PantallasReferencias.h"
@@ -11,6 +13,8 @@ int main(int argc, char* argv[])
     // What the bar buttons and menu items open: each screen's owner sets its entry here.
     shell::Pantallas pantallas;
     pantallas.ventas = [] { tracing::TrazaVentas(); };
+    pantallas.pendientes = [] { reception::ConsultaPendientes(); };
+    pantallas.historico = [] { reception::CancelarTransacciones(); };
     shell::PonPantallasDeReferencias(pantallas);
 
     return shell::MAIN(pantallas);

@@ -32,7 +32,8 @@ struct Simulator::Impl {
     int requestCount = 0;
 
     void Serve(const httplib::Request& request, httplib::Response& response);
-    void Respond(const RecordedRequest& record, const ParsedRequest& parsed, httplib::Response& response);
+    void Respond(const RecordedRequest& record, const ParsedRequest& parsed, httplib::Response& response,
+                 const std::string& extra);
     bool FindFault(const RecordedRequest& record, Fault& fault) const;
     void WaitFor(std::chrono::milliseconds delay);
     void CopyToDataDir(const RecordedRequest& record) const;
@@ -145,14 +146,21 @@ void Simulator::Impl::Serve(const httplib::Request& request, httplib::Response& 
             response.set_chunked_content_provider("text/xml;charset=utf-8",
                                                   [](size_t, httplib::DataSink&) { return false; });
             return;
+        case FaultKind::Content:
+            SendSoap(response, fault.httpStatus ? fault.httpStatus : 200,
+                     detail::AnswerEnvelope(parsed.operationNamespace, parsed.operation.empty() ? "respuesta" : parsed.operation,
+                                            fault.text));
+            return;
         case FaultKind::Delay:
+        case FaultKind::Extra:
             break; // wait done: answer normally
         }
     }
-    Respond(record, parsed, response);
+    Respond(record, parsed, response, faulted && fault.kind == FaultKind::Extra ? fault.text : std::string());
 }
 
-void Simulator::Impl::Respond(const RecordedRequest& record, const ParsedRequest& parsed, httplib::Response& response)
+void Simulator::Impl::Respond(const RecordedRequest& record, const ParsedRequest& parsed, httplib::Response& response,
+                              const std::string& extra)
 {
     if (!parsed.ok) {
         SendSoap(response, 500, detail::FaultEnvelope("S:Client", parsed.error));
@@ -184,7 +192,8 @@ void Simulator::Impl::Respond(const RecordedRequest& record, const ParsedRequest
                                        "The security token could not be authenticated or authorized"));
         return;
     }
-    SendSoap(response, 200, detail::AnswerEnvelope(parsed.operationNamespace, parsed.operation, store.Answer(parsed)));
+    SendSoap(response, 200,
+             detail::AnswerEnvelope(parsed.operationNamespace, parsed.operation, store.Answer(parsed) + extra));
 }
 
 Simulator::Simulator() : Simulator(Options{}) {}
@@ -352,7 +361,14 @@ std::string Simulator::SeedFormat()
            "  falla|operacion|numero|tipo|texto|demora_ms\n"
            "                                            answer the numero-th request of operacion ('*' = any\n"
            "                                            operation, 0 = every request) with tipo: soapfault,\n"
-           "                                            derror, html, vacio, demora, corte\n";
+           "                                            derror, html, vacio, demora, corte, contenido (texto es el\n"
+           "                                            <return> entero), agregado (respuesta normal mas texto)\n"
+           "  pendientes|gln_origen|gln_destino|gtin|cantidad|prefijo_serie|fecha|factura|remito\n"
+           "                                            cantidad deliveries pending for gln_destino, serials\n"
+           "                                            prefijo_serie0001, prefijo_serie0002, ...\n"
+           "  historico|estado|evento|gln_origen|gln_destino|gtin|serie|fecha|factura|remito|programa\n"
+           "                                            a past transaction in state 1 informed, 2 cancelled,\n"
+           "                                            3 confirmed, 4 alerted or 5 loaded\n";
 }
 
 void Simulator::ScriptFault(const std::string& operation, int requestNumber, Fault fault)

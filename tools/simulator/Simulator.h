@@ -51,8 +51,9 @@
 //
 // Scripted faults (ScriptFault) replace the answer of chosen requests: a SOAP fault in an
 // HTTP 500, a `_d_error` reply, an HTML page, an empty body, a delay before the normal
-// answer, or a dropped connection. A request answered by a fault changes no state (a delayed
-// one is then served normally). Connections are kept alive (idle ones close after 2 s).
+// answer, a dropped connection, a <return> of any content, or the normal answer with more
+// content. A request answered by a fault changes no state (a delayed one, or one given more
+// content, is served normally). Connections are kept alive (idle ones close after 2 s).
 //
 // Thread-safe: the control API may be called while requests are being served.
 
@@ -143,6 +144,8 @@ enum class FaultKind {
     Empty,     // HTTP 200 (or httpStatus), empty body
     Delay,     // waits `delay`, then answers normally
     Drop,      // closes the connection without a complete reply
+    Content,   // HTTP 200 (or httpStatus), an answer whose <return> holds text as given (raw XML)
+    Extra,     // the normal answer (state changed as usual) with text (raw XML) added at the end of <return>
 };
 
 struct Fault {

@@ -3,6 +3,7 @@
 #include "simulator/Simulator.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -54,6 +55,9 @@ public:
     std::string AddReception(const Reception& reception);
     std::string AddTransaction(Transaction transaction);
     bool LoadSeed(const std::string& text, std::string* error, std::vector<ScriptedFault>* faults);
+    // The seed lines of the query data ("pendientes", "historico"; SimulatorConsultas.cpp): nothing when
+    // the line is of another kind, else why it failed (empty when it loaded).
+    std::optional<std::string> LoadQueryLine(const std::vector<std::string>& fields);
 
     // Checks the header account; true when accepted.
     bool WsseAccepted(const ParsedRequest& request) const;

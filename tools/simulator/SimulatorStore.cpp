@@ -506,6 +506,7 @@ bool Store::LoadSeed(const std::string& text, std::string* error, std::vector<Sc
             static const std::map<std::string, FaultKind> kinds = {
                 {"soapfault", FaultKind::SoapFault}, {"derror", FaultKind::DError}, {"html", FaultKind::Html},
                 {"vacio", FaultKind::Empty},         {"demora", FaultKind::Delay},  {"corte", FaultKind::Drop},
+                {"contenido", FaultKind::Content},   {"agregado", FaultKind::Extra},
             };
             auto found = kinds.find(f[3]);
             if (found == kinds.end())
@@ -517,6 +518,9 @@ bool Store::LoadSeed(const std::string& text, std::string* error, std::vector<Sc
             fault.delay = std::chrono::milliseconds(Number(f[5], 0));
             if (faults)
                 faults->push_back(ScriptedFault{f[1] == "*" ? std::string() : f[1], Number(f[2], 0), fault});
+        } else if (const std::optional<std::string> why = LoadQueryLine(f)) {
+            if (!why->empty())
+                return fail(*why);
         } else {
             return fail("tipo de línea desconocido: " + kind);
         }

@@ -1,6 +1,7 @@
 #include "kit/Guarded.h"
 #include "reception/CancelarTransacciones.h"
 #include "reception/ConsultaPendientes.h"
+#include "reception/Stock.h"
 #include "shell/Main.h"
 #include "shell/Pantallas.h"
 #include "shell/PantallasReferencias.h"
@@ -15,6 +16,7 @@ int main(int argc, char* argv[])
     pantallas.ventas = [] { tracing::TrazaVentas(); };
     pantallas.pendientes = [] { reception::ConsultaPendientes(); };
     pantallas.historico = [] { reception::CancelarTransacciones(); };
+    pantallas.stock = [] { reception::Stock(); };
     shell::PonPantallasDeReferencias(pantallas);
 
     return shell::MAIN(pantallas);

@@ -368,7 +368,8 @@ std::string Simulator::SeedFormat()
            "                                            prefijo_serie0001, prefijo_serie0002, ...\n"
            "  historico|estado|evento|gln_origen|gln_destino|gtin|serie|fecha|factura|remito|programa\n"
            "                                            a past transaction in state 1 informed, 2 cancelled,\n"
-           "                                            3 confirmed, 4 alerted or 5 loaded\n";
+           "                                            3 confirmed, 4 alerted or 5 loaded\n"
+           "  pagina_historico|filas                    rows per page of the history (100 by default)\n";
 }
 
 void Simulator::ScriptFault(const std::string& operation, int requestNumber, Fault fault)

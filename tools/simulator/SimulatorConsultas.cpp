@@ -68,6 +68,14 @@ std::optional<std::string> Store::LoadQueryLine(const std::vector<std::string>& 
         AddTransaction(t);
         return std::string();
     }
+    if (kind == "pagina_historico") {
+        // pagina_historico|filas: rows per page of getTransaccionesWS (100 when not given)
+        const int rows = Count(f[1]);
+        if (rows < 1)
+            return "pagina_historico|filas";
+        historyPageSize_ = rows;
+        return std::string();
+    }
     return std::nullopt;
 }
 

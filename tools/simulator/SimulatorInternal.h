@@ -92,6 +92,7 @@ private:
     std::vector<StockUnit> stock_;
     std::vector<Transaction> transactions_;
     long long nextId_ = 1000001;
+    int historyPageSize_ = 100; // getTransaccionesWS rows per page
 };
 
 std::string Today();

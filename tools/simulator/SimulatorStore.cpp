@@ -420,7 +420,7 @@ std::string Store::History(const Account& account, const ParsedRequest& request)
             continue;
         items.push_back(ListItem(t));
     }
-    return Paged(items, Number(Arg(request, "arg16"), 1), 100) + Element("resultado", "true");
+    return Paged(items, Number(Arg(request, "arg16"), 1), historyPageSize_) + Element("resultado", "true");
 }
 
 std::string Store::StockQuery(const Account& account, const ParsedRequest& request)

@@ -175,7 +175,7 @@ private slots:
     {
         Consultas e;
         QVERIFY2(e.Listo(), qPrintable(e.Error()));
-        e.Pendientes(250);
+        QVERIFY(e.Pendientes(250));
         QStringList paginasVistas;
         QString cuenta;
         int filas = 0;
@@ -231,7 +231,7 @@ private slots:
     {
         Consultas e;
         QVERIFY2(e.Listo(), qPrintable(e.Error()));
-        e.Pendientes(100);
+        QVERIFY(e.Pendientes(100));
         Medidas medidas;
         QString cuenta;
         QStringList series;
@@ -256,7 +256,7 @@ private slots:
     {
         Consultas e;
         QVERIFY2(e.Listo(), qPrintable(e.Error()));
-        e.Pendientes(3);
+        QVERIFY(e.Pendientes(3));
         tracesim::Fault conError;
         conError.kind = tracesim::FaultKind::Extra;
         conError.text = "<_d_error>Consulta parcial</_d_error>";
@@ -321,7 +321,7 @@ private slots:
     {
         Consultas e;
         QVERIFY2(e.Listo(), qPrintable(e.Error()));
-        e.Pendientes(150);
+        QVERIFY(e.Pendientes(150));
         tracesim::Fault corte;
         corte.kind = tracesim::FaultKind::Html;
         e.sim.ScriptFault(kOp, 2, corte);
@@ -347,7 +347,7 @@ private slots:
     {
         Consultas e;
         QVERIFY2(e.Listo(), qPrintable(e.Error()));
-        e.Pendientes(2);
+        QVERIFY(e.Pendientes(2));
         bool tildadaPorDobleClic = true, tildadaPorEspacio = false;
         QList<bool> fila0;
         int clicsAntes = 0, clicsDespues = 0;
@@ -383,7 +383,7 @@ private slots:
     {
         Consultas e;
         QVERIFY2(e.Listo(), qPrintable(e.Error()));
-        e.Pendientes(3);
+        QVERIFY(e.Pendientes(3));
         QList<QList<bool>> marcas;
         Abre(e, [&](kit::Dialog& d) {
             kit::ListControl* g = Grid(d);
@@ -412,7 +412,7 @@ private slots:
     {
         Consultas e;
         QVERIFY2(e.Listo(), qPrintable(e.Error()));
-        e.Pendientes(120);
+        QVERIFY(e.Pendientes(120));
         QString cuenta, pagina, paginas;
         int filas = -1;
         Abre(e, [&](kit::Dialog& d) {
@@ -434,7 +434,7 @@ private slots:
     {
         Consultas e;
         QVERIFY2(e.Listo(), qPrintable(e.Error()));
-        e.Pendientes(4);
+        QVERIFY(e.Pendientes(4));
         tracesim::Fault rechazo;
         rechazo.kind = tracesim::FaultKind::DError;
         rechazo.text = "Transaccion YA Confirmada";
@@ -481,7 +481,7 @@ private slots:
     {
         Consultas e;
         QVERIFY2(e.Listo(), qPrintable(e.Error()));
-        e.Pendientes(3);
+        QVERIFY(e.Pendientes(3));
         tracesim::Fault corte;
         corte.kind = tracesim::FaultKind::Drop;
         e.sim.ScriptFault("sendConfirmaTransacc", 2, corte);
@@ -511,7 +511,7 @@ private slots:
     {
         Consultas e;
         QVERIFY2(e.Listo(), qPrintable(e.Error()));
-        e.Pendientes(2);
+        QVERIFY(e.Pendientes(2));
         QStringList confirmaciones;
         Abre(e, [&](kit::Dialog& d) {
             d.Button(kBuscar)->click();

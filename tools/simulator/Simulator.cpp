@@ -365,10 +365,11 @@ std::string Simulator::SeedFormat()
            "                                            <return> entero), agregado (respuesta normal mas texto)\n"
            "  pendientes|gln_origen|gln_destino|gtin|cantidad|prefijo_serie|fecha|factura|remito\n"
            "                                            cantidad deliveries pending for gln_destino, serials\n"
-           "                                            prefijo_serie0001, prefijo_serie0002, ...\n"
+           "                                            prefijo_serie0001, prefijo_serie0002, ...; a fecha\n"
+           "                                            written -N is N days before today\n"
            "  historico|estado|evento|gln_origen|gln_destino|gtin|serie|fecha|factura|remito|programa\n"
            "                                            a past transaction in state 1 informed, 2 cancelled,\n"
-           "                                            3 confirmed, 4 alerted or 5 loaded\n"
+           "                                            3 confirmed, 4 alerted or 5 loaded; fecha as above\n"
            "  pagina_historico|filas                    rows per page of the history (100 by default)\n";
 }
 

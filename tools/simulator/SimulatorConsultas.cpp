@@ -2,6 +2,7 @@
 // transactions in any state.
 #include "simulator/SimulatorInternal.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace tracesim::detail {
@@ -23,6 +24,19 @@ std::string Serial(const std::string& prefix, int number)
     return prefix + digits;
 }
 
+// A seed date: dd/mm/yyyy as written, or "-N" for N days before today (so that a seed stays inside
+// the screens' date ranges whatever day it is loaded).
+std::string SeedDate(const std::string& text)
+{
+    if (text.size() < 2 || text.front() != '-' || Count(text.substr(1)) < 0)
+        return text;
+    using namespace std::chrono;
+    const year_month_day day{floor<days>(system_clock::now()) - days(Count(text.substr(1)))};
+    char out[16];
+    std::snprintf(out, sizeof out, "%02u/%02u/%04d", unsigned(day.day()), unsigned(day.month()), int(day.year()));
+    return out;
+}
+
 } // namespace
 
 std::optional<std::string> Store::LoadQueryLine(const std::vector<std::string>& f)
@@ -39,7 +53,7 @@ std::optional<std::string> Store::LoadQueryLine(const std::vector<std::string>& 
             r.glnDestino = f[2];
             r.gtin = f[3];
             r.serie = Serial(f[5], i);
-            r.fTransaccion = f[6];
+            r.fTransaccion = SeedDate(f[6]);
             r.nFactura = f[7];
             r.nRemito = f[8];
             AddReception(r);
@@ -49,7 +63,8 @@ std::optional<std::string> Store::LoadQueryLine(const std::vector<std::string>& 
     if (kind == "historico") {
         // historico|estado|evento|gln_origen|gln_destino|gtin|serie|fecha|factura|remito|programa
         const int estado = Count(f[1]);
-        if (estado < 1 || estado > 5 || f[2].empty() || f[5].empty() || DateKey(f[7]) < 0)
+        const std::string fecha = SeedDate(f[7]);
+        if (estado < 1 || estado > 5 || f[2].empty() || f[5].empty() || DateKey(fecha) < 0)
             return "historico|estado (1 a 5)|evento|gln_origen|gln_destino|gtin|serie|fecha dd/mm/aaaa|factura|remito|"
                    "programa";
         Transaction t;
@@ -60,8 +75,8 @@ std::optional<std::string> Store::LoadQueryLine(const std::vector<std::string>& 
         t.glnDestino = f[4];
         t.gtin = f[5];
         t.numeroSerial = f[6];
-        t.fTransaccion = f[7];
-        t.fEvento = f[7];
+        t.fTransaccion = fecha;
+        t.fEvento = fecha;
         t.nFactura = f[8];
         t.nRemito = f[9];
         t.dPrograma = f[10];

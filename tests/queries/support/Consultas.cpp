@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QProgressBar>
-#include <QTest>
 
 namespace prueba {
 
@@ -22,12 +21,12 @@ Consultas::~Consultas()
     platform::Clock::Set({});
 }
 
-void Consultas::Pendientes(int cantidad, const std::string& prefijo, const std::string& fecha)
+bool Consultas::Pendientes(int cantidad, const std::string& prefijo, const std::string& fecha)
 {
     std::string error;
     const std::string linea = "pendientes|" + std::string(kDrogueria) + "|" + kGln + "|07795312002103|"
         + std::to_string(cantidad) + "|" + prefijo + "|" + fecha + "|A0001-00000001|R0001-00000001";
-    QVERIFY2(sim.LoadSeed(linea, &error), error.c_str());
+    return sim.LoadSeed(linea, &error);
 }
 
 std::string Consultas::Historico(tracesim::Estado estado, const std::string& evento, const std::string& origen,

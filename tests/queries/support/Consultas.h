@@ -23,7 +23,7 @@ public:
     ~Consultas();
 
     // `cantidad` deliveries pending for the pharmacy, serials <prefijo>0001 and on, dated `fecha`.
-    void Pendientes(int cantidad, const std::string& prefijo = "P", const std::string& fecha = "10/12/2026");
+    [[nodiscard]] bool Pendientes(int cantidad, const std::string& prefijo = "P", const std::string& fecha = "10/12/2026");
     // A past transaction; returns its global id.
     std::string Historico(tracesim::Estado estado, const std::string& evento, const std::string& origen,
                           const std::string& destino, const std::string& serie, const std::string& fecha = "12/12/2026");

@@ -58,9 +58,10 @@
 // Scripted faults (ScriptFault) replace the answer of chosen requests: a SOAP fault in an
 // HTTP 500, a `_d_error` reply, an HTML page, an empty body, a delay before the normal
 // answer, a dropped connection, the answer cut half-way, the answer trickled one byte at a
-// time, an endless body, or connections refused from that request on. A request answered by
-// a fault changes no state (a delayed one is then served normally). Connections are kept
-// alive (idle ones close after 2 s).
+// time, an endless body, connections refused from that request on, a <return> of any content,
+// or the normal answer with more content. A request answered by a fault changes no state (a
+// delayed one, or one given more content, is served normally). Connections are kept alive
+// (idle ones close after 2 s).
 //
 // Thread-safe: the control API may be called while requests are being served.
 
@@ -157,6 +158,8 @@ enum class FaultKind {
     Refuse,    // this request and every later one find no listener: the simulator stops
                // listening once the one before is answered (at once for request 1); counted
                // over all requests whatever the operation named
+    Content,   // HTTP 200 (or httpStatus), an answer whose <return> holds text as given (raw XML)
+    Extra,     // the normal answer (state changed as usual) with text (raw XML) added at the end of <return>
 };
 
 struct Fault {

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QFileInfo>
@@ -120,7 +121,13 @@ void TPreview::BuildButtonBar()
         p.drawText(363, base, QStringLiteral("Zoom:"));
         if (PageCount() > 0)
             p.drawText(460, base, PageIndicator());
-        p.drawText(630, base, QStringLiteral("Selección de Impresora:"));
+        // The printer combo starts at column 750: the label takes a smaller size when the face is wide.
+        const QString etiqueta = QStringLiteral("Selección de Impresora:");
+        QFont fuente = oWnd->font();
+        while (fuente.pixelSize() > 8 && QFontMetrics(fuente).horizontalAdvance(etiqueta) > 750 - 630 - 4)
+            fuente.setPixelSize(fuente.pixelSize() - 1);
+        p.setFont(fuente);
+        p.drawText(630, base, etiqueta);
     });
     bar->setObjectName(QStringLiteral("bar"));
     oBar = bar;
@@ -310,6 +317,9 @@ void TPreview::Activate()
 {
     if (!IsBuilt())
         return;
+    // Maximised; the whole screen's work area where no window manager maximises it.
+    if (QScreen* pantalla = oWnd->screen())
+        oWnd->setGeometry(pantalla->availableGeometry());
     oWnd->showMaximized();
     PaintMeta();
     if (!oDevice || !oDevice->lPrvModal)

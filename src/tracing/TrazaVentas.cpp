@@ -11,6 +11,7 @@
 #include "kit/MessageBoxes.h"
 #include "kit/Sound.h"
 #include "platform/Drives.h"
+#include "reports/RptTraza.h"
 #include "shell/AppState.h"
 #include "shell/MxTraza.h"
 #include "tables/Table.h"
@@ -349,14 +350,21 @@ void PantallaVentas::Cancela()
     CancelaTrans(nrotran, gtin, serie, 1, &pantalla_);
 }
 
-// The sales list report over the open table runs first once the report engine is in place; then the
-// table and the grid go back to their first row.
+// The sales list report, from the grid's current row to the end of the table; then the table and
+// the grid go back to their first row.
 void PantallaVentas::Imprime()
 {
+    const qint64 recno = grid_->currentRecord();
+    if (recno > 0)
+        tabla_->GoTo(uint32_t(recno));
+    else
+        tabla_->GoTop();
+    reports::RptTraza(4, {}, {nullptr, tabla_.get()}, dlg_ ? dlg_->Window() : nullptr);
     tabla_->GoTop();
     grid_->refresh();
     grid_->goTop();
     grid_->viewport()->update();
+    grid_->setFocus();
 }
 
 bool PantallaVentas::Ejecuta()

@@ -86,6 +86,37 @@ TEST_F(SettingsFile, TextIsWindows1252)
     EXPECT_TRUE(Read(ini).contains("Calle=G\xFC" "emes \xD1\r\n"));
 }
 
+// A file in UTF-16 with its byte-order mark is Unicode text, as for Windows' profile routines, and a
+// write keeps it so.
+TEST_F(SettingsFile, Utf16FileWithItsMarkIsReadAndWrittenAsUnicode)
+{
+    const QString text = QStringLiteral("[User]\r\nUsuario=PEÑA ÁCIDO\r\ngln=7790001000011\r\n[Modo]\r\nNamespace=urn:x\r\n");
+    struct Case {
+        const char* name;
+        QByteArray mark;
+        bool littleEndian;
+    };
+    for (const Case& c : {Case{"little-endian", "\xFF\xFE", true}, Case{"big-endian", "\xFE\xFF", false}}) {
+        SCOPED_TRACE(c.name);
+        const auto encode = [&](const QString& t) {
+            QByteArray bytes = c.mark;
+            for (QChar ch : t) {
+                const char lo = char(ch.unicode() & 0xFF), hi = char(ch.unicode() >> 8);
+                bytes.append(c.littleEndian ? lo : hi);
+                bytes.append(c.littleEndian ? hi : lo);
+            }
+            return bytes;
+        };
+        const QString ini = Write(encode(text));
+        EXPECT_EQ(LeeIni("User", "Usuario", ini), QStringLiteral("PEÑA ÁCIDO"));
+        EXPECT_EQ(LeeIni("User", "gln", ini), "7790001000011");
+        EXPECT_EQ(LeeIni("Modo", "Namespace", ini), "urn:x");
+        ASSERT_TRUE(EscribeIni("User", "cuit", QStringLiteral("20-ÑÑ"), ini));
+        EXPECT_EQ(Read(ini), encode(QStringLiteral("[User]\r\nUsuario=PEÑA ÁCIDO\r\ngln=7790001000011\r\ncuit=20-ÑÑ\r\n"
+                                                  "[Modo]\r\nNamespace=urn:x\r\n")));
+    }
+}
+
 TEST_F(SettingsFile, WritingCreatesFileAndSectionAndConvertsValues)
 {
     const QString ini = dir.filePath("new.ini");
@@ -221,6 +252,26 @@ TEST(Drives, WindowsPathsBecomeLocalPaths)
     for (const Case& c : cases)
         EXPECT_EQ(drives.Local(QString::fromUtf8(c.windows)), QString::fromUtf8(c.local)) << c.windows;
     EXPECT_EQ(Drives("", "/tmp").Local("\\meldorix\\MXTRAZA.DBF"), "/meldorix/MXTRAZA.DBF");
+}
+
+TEST(Drives, LocalPathsShowAsWindowsPaths)
+{
+    const Drives drives("C=/srv/c:D=/mnt/d:E=/mnt/d/e", "/");
+    struct Case {
+        const char* local;
+        const char* windows;
+    } cases[] = {{"/srv/c/quorvane/Quorvane.ini", "C:\\quorvane\\Quorvane.ini"},
+                 {"/srv/c", "C:\\"},
+                 {"/mnt/d/meldorix/", "D:\\meldorix"},
+                 {"/mnt/d/e/x.txt", "E:\\x.txt"}, // the deepest drive holding it
+                 {"/mnt/dx/y", "/mnt/dx/y"},        // on no drive
+                 {"/home/u", "/home/u"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(drives.Windows(QString::fromUtf8(c.local)), QString::fromUtf8(c.windows)) << c.local;
+    EXPECT_EQ(Drives("", "/").Windows("/home/u/a.txt"), "C:\\home\\u\\a.txt");
+    EXPECT_EQ(Drives("", "/").Windows("/"), "C:\\");
+    for (const char* windows : {"C:\\quorvane\\Quorvane.ini", "D:\\meldorix\\mxtraza.dbf"})
+        EXPECT_EQ(drives.Windows(drives.Local(QString::fromUtf8(windows))), QString::fromUtf8(windows));
 }
 
 TEST(Drives, ExistingNamesMatchWithoutCase)

@@ -125,6 +125,47 @@ private slots:
         QCOMPARE(platform::LeeIni("User", "Tipo", entorno.Ini()), QStringLiteral("1"));
     }
 
+    // Enter walks through the fields and radios to the buttons, and presses the focused button:
+    // the key is accepted and the data saved from the keyboard alone.
+    void enterWalksToTheButtonsAndPressesThem()
+    {
+        RefsEntorno entorno;
+        entorno.EscribeIni("[User]\r\nTipo=2\r\ngln=7790000000017\r\nUsuario=farmacia\r\nPassword=secreta\r\n");
+        kit::ScriptedDesk desk;
+        kit::DeskScope scope(desk);
+        const auto enter = [] {
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            QTest::keyClick(focused, Qt::Key_Return);
+        };
+        QStringList recorrido;
+        desk.QueueDialog("claveacceso", [&](kit::Dialog& d) {
+            QApplication::setActiveWindow(d.Window());
+            QVERIFY(QTest::qWaitForWindowActive(d.Window()));
+            d.Field(4003)->setFocus();
+            QTest::keyClicks(d.Field(4003), "secreta");
+            enter();
+            recorrido << QApplication::focusWidget()->objectName();
+            enter(); // "Aceptar"
+        });
+        desk.QueueDialog("datos", [&](kit::Dialog& d) {
+            QApplication::setActiveWindow(d.Window());
+            QVERIFY(QTest::qWaitForWindowActive(d.Window()));
+            d.Button(4015)->setFocus();
+            for (int paso = 0; paso < 5; ++paso) {
+                enter();
+                recorrido << QApplication::focusWidget()->objectName();
+            }
+            Teclea(d.Field(4004), "30712345671");
+            enter(); // from the last field to "Grabar"
+            enter(); // "Grabar"
+        });
+        QVERIFY(IngresoDeDatos());
+        QCOMPARE(recorrido, QStringList({"4004", "4001", "4002", "4003", "4004", "4005"}));
+        QCOMPARE(platform::LeeIni("User", "cuit", entorno.Ini()), QStringLiteral("30712345671"));
+        QCOMPARE(desk.Clicks(), 2);
+    }
+
     void wrongKeyEndsTheScreen()
     {
         RefsEntorno entorno;

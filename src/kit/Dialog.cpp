@@ -126,6 +126,7 @@ Dialog::Dialog(const QString& templateName, QWidget* owner, const QString& root)
     for (QWidget* control : dialog->findChildren<QWidget*>())
         enter->Watch(control);
     window_ = dialog;
+    object_ = dialog;
     QObject::connect(qApp, &QApplication::focusChanged, dialog, [this](QWidget* old, QWidget*) {
         if (old && Of(old) == this && IsOpen())
             RefreshEnableRules();
@@ -275,7 +276,8 @@ void Dialog::Close(int result)
 
 bool Dialog::IsOpen() const
 {
-    return window_ && window_->isVisible();
+    const auto* dialog = qobject_cast<const QDialog*>(object_.data());
+    return dialog && dialog->isVisible();
 }
 
 Dialog* Dialog::Of(const QWidget* widget)
@@ -304,6 +306,15 @@ void Wire(QAbstractButton* button, std::function<void()> action, Click click, co
                              if (Dialog* dialog = Dialog::Of(alive))
                                  dialog->RefreshEnableRules();
                      });
+}
+
+void SetBitmapButtons(const Dialog& dialog, std::initializer_list<BitmapButton> buttons)
+{
+    for (const BitmapButton& b : buttons) {
+        QAbstractButton* button = dialog.Button(b.id);
+        SetBitmap(button, QString::fromLatin1(b.bitmap));
+        SetBalloonTip(button, b.tip, b.tipTitle);
+    }
 }
 
 } // namespace kit

@@ -22,6 +22,7 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -102,6 +103,9 @@ private:
     QString name_;
     QWidget* owner_;
     QPointer<QDialog> window_;
+    // The same window seen as an object: while it is being destroyed (its children going, the focus
+    // moving) it is no longer a QDialog, and only this pointer may be looked at without a downcast.
+    QPointer<QObject> object_;
     std::vector<Rule> rules_;
     std::function<void()> onOpen_;
     [[noreturn]] void Missing(int id, const char* what) const;
@@ -114,6 +118,16 @@ template <class T> T* Dialog::ControlAs(int id) const
         Missing(id, T::staticMetaObject.className());
     return typed;
 }
+
+// A bitmap button of a template: the resource bitmap it shows and its tooltip (a titled balloon when
+// it has a title).
+struct BitmapButton {
+    int id;
+    const char* bitmap;
+    QString tip;
+    QString tipTitle;
+};
+void SetBitmapButtons(const Dialog& dialog, std::initializer_list<BitmapButton> buttons);
 
 // Wires a button not made by a Dialog (bars, main window) like Dialog::OnClick: ignored while its
 // window is busy, the click unless Silent, the action under the default error handler, then the

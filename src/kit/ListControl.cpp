@@ -84,7 +84,10 @@ protected:
         painter->drawLine(rect.topRight(), rect.bottomRight());
         painter->drawLine(rect.bottomLeft(), rect.bottomRight());
         painter->setPen(colours.text);
-        painter->setFont(list_->headerFontSet_ ? list_->headerFont_ : list_->font());
+        QFont font = list_->headerFontSet_ ? list_->headerFont_ : list_->font();
+        if (logicalIndex < list_->model_->columns().size() && list_->model_->column(logicalIndex).headerFont)
+            font = *list_->model_->column(logicalIndex).headerFont;
+        painter->setFont(font);
         painter->drawText(rect.adjusted(2, 1, -2, -1), int(list_->headerAlignment_),
                           model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString());
         painter->restore();

@@ -5,7 +5,9 @@
 #include "kit/EntryField.h"
 #include "kit/ResourceLibrary.h"
 #include "kit/ScriptedDesk.h"
+#include "platform/ProfileFile.h"
 #include "platform/Settings.h"
+#include "platform/support/LegacyProtection.h"
 #include "shell/Glns.h"
 #include "shell/IngresoDeDatos.h"
 #include "tables/Table.h"
@@ -14,6 +16,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace shell;
@@ -316,6 +319,34 @@ private slots:
         desk.QueueDialog("datos", [](kit::Dialog& d) { d.Button(4006)->click(); });
         QVERIFY(IngresoDeDatos());
         QVERIFY(desk.Boxes().isEmpty());
+    }
+
+    void passwordProtectedTheOldWayIsRewrittenOnSave()
+    {
+        RefsEntorno entorno;
+        QTemporaryDir secretos;
+        const QString secreto = secretos.filePath("machine.secret");
+        QFile f(secreto);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(QByteArray(32, 's')) == 32);
+        f.close();
+        qputenv("QUORVANE_SECRET", secreto.toLocal8Bit());
+        const QByteArray vieja = legacy::Stored("refs-test-machine", "vieja").toLatin1();
+        entorno.EscribeIni("[User]\r\nTipo=1\r\ngln=7790000000017\r\nUsuario=farmacia\r\nPassword=" + vieja + "\r\n");
+        kit::ScriptedDesk desk;
+        kit::DeskScope scope(desk);
+        ClaveYAcepta(desk, "vieja");
+        desk.QueueDialog("datos", [](kit::Dialog& d) { d.Button(4005)->click(); });
+        QVERIFY(IngresoDeDatos());
+        QVERIFY(desk.Boxes().isEmpty());
+
+        const QString guardada = platform::GetProfileString(entorno.Ini(), "User", "Password", "", 1023);
+        QVERIFY(guardada.startsWith("enc:"));
+        QVERIFY(guardada.toLatin1() != vieja);
+        QCOMPARE(platform::LeeIni("User", "Password", entorno.Ini()), QStringLiteral("vieja"));
+        // Now only the secret opens it.
+        qputenv("QUORVANE_SECRET", secretos.filePath("otro.secret").toLocal8Bit());
+        QCOMPARE(platform::LeeIni("User", "Password", entorno.Ini()), QString());
+        qunsetenv("QUORVANE_SECRET");
     }
 
 private:

@@ -2,6 +2,7 @@
 // its lists, and the opening's failures when GLNS or MXOBSOC cannot be read.
 #include "kit/Controls.h"
 #include "kit/Dialog.h"
+#include "kit/Desk.h"
 #include "kit/EntryField.h"
 #include "platform/Clock.h"
 #include "shell/AppState.h"
@@ -238,6 +239,35 @@ private slots:
         QCOMPARE(origen, (QStringList{"glnws", kGlnDrogueria, kBlancos13, kGln}));
         QCOMPARE(destino, origen);
         QCOMPARE(obra, (QStringList{"112", "1", ""}));
+    }
+
+    void unknownGlnTypedIsOfferedToTheDirectoryAndItsList()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        PreparaManual(e);
+        e.desk.QueueAnswer(kit::kAnswerYes);
+        e.desk.QueueDialog("glnnew", [](kit::Dialog& d) {
+            d.Field(4002)->setText("laboratorio nuevo");
+            d.Button(4003)->click();
+        });
+        QString ultimo;
+        bool glnsAbierta = false;
+        QVERIFY(Abre(e, [&](kit::Dialog& d) {
+            d.Window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(d.Window()));
+            d.Field(kGlnDestino)->setFocus();
+            d.Field(kGlnDestino)->setText("7790000000555");
+            d.Field(kFecha)->setFocus();
+            QTRY_COMPARE(d.Combo(kDestinos)->count(), 5);
+            ultimo = d.Combo(kDestinos)->itemText(4);
+            glnsAbierta = shell::App().tablas.Area("GLNS") != 0;
+        }));
+        QCOMPARE(ultimo, QStringLiteral("7790000000555 LABORATORIO NUEVO"));
+        QVERIFY(glnsAbierta);
+        QCOMPARE(shell::App().tablas.Area("GLNS"), 0); // closed with the form
+        QCOMPARE(LeeGlnsDe(e).last().gln, QStringLiteral("7790000000555"));
+        QCOMPARE(shell::App().gln_destino, QStringLiteral("7790000000555"));
     }
 
     void ownRowOfGlnsFollowsTheSettings_data()

@@ -1,7 +1,7 @@
 #include "kit/Guarded.h"
+#include "reception/RecibeProductos.h"
 #include "reception/CancelarTransacciones.h"
 #include "reception/ConsultaPendientes.h"
-#include "reception/RecibeProductos.h"
 #include "reception/Stock.h"
 #include "shell/Main.h"
 #include "shell/Pantallas.h"

@@ -1,9 +1,11 @@
 #include "kit/ListControl.h"
 
 #include "kit/Busy.h"
+#include "kit/ListAccessible.h"
 #include "kit/ListArrayModel.h"
 #include "kit/ListTableModel.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -115,6 +117,7 @@ ListControl::ListControl(QWidget* parent) : QAbstractScrollArea(parent)
     connect(header_, &QHeaderView::sectionMoved, this, [this] { viewport()->update(); });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fetchIfShort(); });
     updateGeometries();
+    InstallListAccessibility();
 }
 
 ListControl::~ListControl()
@@ -210,6 +213,10 @@ void ListControl::rowsChanged()
         column_ = 0;
     updateScrollBars();
     viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent change(this, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&change);
+    }
     if (row_ != oldRow)
         emit currentRowChanged(row_);
 }

@@ -525,6 +525,8 @@ bool Store::LoadSeed(const std::string& text, std::string* error, std::vector<Sc
             static const std::map<std::string, FaultKind> kinds = {
                 {"soapfault", FaultKind::SoapFault}, {"derror", FaultKind::DError}, {"html", FaultKind::Html},
                 {"vacio", FaultKind::Empty},         {"demora", FaultKind::Delay},  {"corte", FaultKind::Drop},
+                {"mitad", FaultKind::Cut},           {"goteo", FaultKind::Trickle}, {"infinita", FaultKind::Endless},
+                {"rechazo", FaultKind::Refuse},
                 {"contenido", FaultKind::Content},   {"agregado", FaultKind::Extra},
             };
             auto found = kinds.find(f[3]);

@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev googletest libgmock-dev
   xvfb xauth x11-utils curl
   python3-dbf dbview
+  clang libclang-rt-14-dev
   adwaita-icon-theme fonts-dejavu-core
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils fonts-liberation2
 )

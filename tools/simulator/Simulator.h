@@ -32,7 +32,13 @@
 //     "No ha informado la recepcion del producto" and a second one naming the unit;
 //     otherwise the transaction is kept (state 1), a dispensed unit leaves the stock,
 //     and the answer carries codigoTransaccion (= its global id), id_transac_asociada
-//     and resultado "true".
+//     and resultado "true". By the kind of event (SimulatorEventos.cpp): a code that is
+//     not three digits is refused ("Evento inexistente: ..."); a reception event is
+//     refused (it is answered by confirming the pending transaction); the events of a
+//     patient (110, 111, 112, 125) need the unit in stock, like "111", and 126 brings it
+//     back; a return (104-107, 113-116, 119-122) needs its motive 1 to 6 (6 with its
+//     text); every event but a patient's needs a destination GLN. A GLN is 13 digits
+//     or "glnws".
 //   - getTransaccionesNoConfirmadas: the pending transactions towards the account's GLN
 //     that match every non-empty filter (arg2 global id, arg4 origin, arg5 destination,
 //     arg6 GTIN, arg8/arg9 dates, arg14 remito, arg15 factura, arg18 serial), paged by

@@ -1,6 +1,7 @@
 #pragma once
 // Private parts of the simulator: request parsing, reply texts and the service's state.
 #include "simulator/Simulator.h"
+#include "simulator/SimulatorPending.h"
 
 #include <map>
 #include <set>
@@ -87,8 +88,24 @@ private:
     std::map<std::string, Product> products_;     // by gtin
     std::vector<StockUnit> stock_;
     std::vector<Transaction> transactions_;
+    PendingIndex pending_; // the pending ones among transactions_
     long long nextId_ = 1000001;
 };
+
+// A GLN as the service takes it: 13 digits, or "glnws".
+bool IsGln(const std::string& text);
+
+// What an event reported with sendMedicamentos does.
+enum class EventKind {
+    Reception,   // answered by confirming the pending transaction, never reported
+    ToPatient,   // the unit leaves the informer's stock; it must be there
+    FromPatient, // the unit comes back into the informer's stock
+    Return,      // a return: motive and destination needed
+    Other,       // destination needed
+};
+EventKind KindOfEvent(const std::string& code);
+// Why the service refuses the event of a record; empty when it takes it.
+std::string EventRefusal(const Transaction& t, const std::string& motive, const std::string& otherMotive);
 
 std::string Today();
 // dd/mm/yyyy as yyyymmdd, or -1.

@@ -41,6 +41,7 @@ run_one() {
   "$BUILD_DIR/fuzz_$t" -fork=1 -ignore_timeouts=1 -ignore_ooms=1 -max_total_time="$SECONDS_EACH" \
     -runs="$RUNS" -timeout=20 -rss_limit_mb=2048 -artifact_prefix="$art" "$work" "fuzz/corpus/$t" >"$log" 2>&1 ||
     status=$?
+  [ "$status" -eq 70 ] && status=0 # fork mode's exit code after hangs it counted and passed over
   local last execs hangs
   last="$(grep -E '^#[0-9]+: cov:' "$log" | tail -1)"
   execs="$(sed -E 's/^#([0-9]+):.*/\1/' <<<"$last")"

@@ -21,6 +21,9 @@ rm -rf "$RUN"
 mkdir -p "$WORK/manual" "$DRIVE_C/meldorix" "$RUN/simulador"
 cp demo/GLNS.DBF demo/EVENTOS.DBF "$WORK/"
 cp demo/manual/quorvane.pdf "$WORK/manual/"
+# A wholesaler's delivery file at the root of drive C, for the reception screen's import: three of its
+# packages are pending at the simulator, the fourth is not.
+cp demo/drogueria-sur.txt "$DRIVE_C/"
 export QUORVANE_DRIVES="C=$DRIVE_C"
 
 # The back-office tables, with a few sales waiting to be reported.
@@ -29,6 +32,7 @@ BACKOFFICE="$BUILD/tools/backoffice/backoffice"
 "$BACKOFFICE" create-mxobsoc "$WORK/mxobsoc" >/dev/null
 "$BACKOFFICE" add-obsoc "$WORK/mxobsoc" --anmat 1 --descr "PARTICULAR" >/dev/null
 "$BACKOFFICE" add-obsoc "$WORK/mxobsoc" --anmat 112 --descr "OBRA SOCIAL DEMO" >/dev/null
+"$BACKOFFICE" add-obsoc "$WORK/mxobsoc" --anmat 0 --descr "MUTUAL SIN CODIGO ANMAT" >/dev/null
 "$BACKOFFICE" add-sale "$DRIVE_C/meldorix/mxtraza" --gtin 07795312002103 --serie IBU0001 \
   --producto "IBUPROFENO 400 X 20" --codos 112 --nroaf 445566 --nrotick 0001-00012345 >/dev/null
 "$BACKOFFICE" add-sale "$DRIVE_C/meldorix/mxtraza" --gtin 07791234000017 --serie AMX0001 \
@@ -59,6 +63,14 @@ if [ -z "$URL" ]; then
   exit 1
 fi
 
+# The passwords are protected with the machine's secret that set-up made; a user set-up has just let
+# into the group quorvane cannot read it before logging in again, so the demo then makes its own.
+if [ ! -r /etc/quorvane/machine.secret ]; then
+  echo "demo: /etc/quorvane/machine.secret is not readable yet (log in again); the demo uses its own secret"
+  (umask 077 && head -c 32 /dev/urandom >"$RUN/machine.secret")
+  export QUORVANE_SECRET="$RUN/machine.secret"
+fi
+
 # The settings file, as an installation leaves it; the two passwords are stored protected for this
 # machine by the programs' own writer, their values passed on standard input.
 INI="$WORK/Quorvane.ini"
@@ -73,6 +85,7 @@ printf '%s\r\n' \
   "Tipo=1" \
   "gln=7790000000017" \
   "cuit=30712345671" >"$INI"
+chmod 0660 "$INI"
 INSTALLINI="$BUILD/tools/installini/installini"
 printf '%s\n' "demows-clave" | "$INSTALLINI" "$INI" Modo WssePassword
 printf '%s\n' "demo1234" | "$INSTALLINI" "$INI" User password

@@ -7,3 +7,5 @@ bash scripts/build.sh
 BUILD_DIR="${QV_BUILD_DIR:-build}"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 600
+# A short run of every fuzz target (clang, sanitizers) in its own build.
+bash scripts/fuzz.sh

@@ -1,7 +1,12 @@
 #include "kit/Guarded.h"
+#include "reception/RecibeProductos.h"
+#include "reception/CancelarTransacciones.h"
+#include "reception/ConsultaPendientes.h"
+#include "reception/Stock.h"
 #include "shell/Main.h"
 #include "shell/Pantallas.h"
 #include "shell/PantallasReferencias.h"
+#include "tracing/TrazaManual.h"
 #include "tracing/TrazaVentas.h"
 
 int main(int argc, char* argv[])
@@ -10,7 +15,12 @@ int main(int argc, char* argv[])
 
     // What the bar buttons and menu items open: each screen's owner sets its entry here.
     shell::Pantallas pantallas;
+    pantallas.recepcion = [] { reception::RecibeProductos(); };
     pantallas.ventas = [] { tracing::TrazaVentas(); };
+    pantallas.trazaManual = [] { tracing::TrazaManual(); };
+    pantallas.pendientes = [] { reception::ConsultaPendientes(); };
+    pantallas.historico = [] { reception::CancelarTransacciones(); };
+    pantallas.stock = [] { reception::Stock(); };
     shell::PonPantallasDeReferencias(pantallas);
 
     return shell::MAIN(pantallas);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QValidator>
 
@@ -85,6 +86,11 @@ QString WithoutTrailingBlanks(const QString& text)
 bool HeldDown(const QAbstractButton* button)
 {
     return button && button->isDown();
+}
+
+bool HeldDownField(const EntryField* field)
+{
+    return field && field->pressed_;
 }
 
 EntryField::EntryField(QWidget* parent) : QLineEdit(parent)
@@ -196,6 +202,20 @@ void EntryField::ApplyPalette(bool focused)
     else if (backColor_.isValid())
         colours.setColor(QPalette::Base, backColor_);
     setPalette(colours);
+}
+
+void EntryField::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        pressed_ = true;
+    QLineEdit::mousePressEvent(event);
+}
+
+void EntryField::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        pressed_ = false;
+    QLineEdit::mouseReleaseEvent(event);
 }
 
 void EntryField::focusInEvent(QFocusEvent* event)

@@ -58,6 +58,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void StoreValue();
@@ -76,9 +78,14 @@ private:
     QColor textColor_;
     QColor backColor_;
     bool checking_ = false;
+    bool pressed_ = false;
+
+    friend bool HeldDownField(const EntryField* field);
 };
 
 // The "held down" state of a button: the left mouse button is down on it (pressed, not yet released).
 bool HeldDown(const QAbstractButton* button);
+// The same for an entry field.
+bool HeldDownField(const EntryField* field);
 
 } // namespace kit

@@ -5,7 +5,9 @@
 #include "kit/ListModel.h"
 #include "kit/Controls.h"
 #include "kit/ResourceLibrary.h"
+#include "kit/PrinterDevice.h"
 #include "platform/AutomationObject.h"
+#include "reports/support/EnLaPreview.h"
 #include "shell/AppState.h"
 #include "support/Entorno.h"
 #include "tracing/TrazaVentas.h"
@@ -183,6 +185,8 @@ private slots:
             filas = Grid(d)->rowCount();
             cuenta = d.Label(4006)->text();
             d.Button(4016)->click();
+            if (!kit::PrinterNames().isEmpty())
+                EnLaPreview([](reports::TPreview&) {}); // the report of no rows: one empty page
             d.Button(4024)->click();
         });
         QVERIFY(tracing::TrazaVentas());

@@ -32,7 +32,8 @@ struct Simulator::Impl {
     int requestCount = 0;
 
     void Serve(const httplib::Request& request, httplib::Response& response);
-    void Respond(const RecordedRequest& record, const ParsedRequest& parsed, httplib::Response& response);
+    void Respond(const RecordedRequest& record, const ParsedRequest& parsed, httplib::Response& response,
+                 const std::string& extra);
     bool FindFault(const RecordedRequest& record, Fault& fault) const;
     void WaitFor(std::chrono::milliseconds delay);
     bool Stopping() const;
@@ -144,11 +145,11 @@ void Simulator::Impl::Serve(const httplib::Request& request, httplib::Response& 
         server.stop();
     }
 
-    if (faulted && fault.kind != FaultKind::Delay)
+    if (faulted && fault.kind != FaultKind::Delay && fault.kind != FaultKind::Extra)
         return ServeFault(fault, parsed, response);
     if (faulted)
         WaitFor(fault.delay);
-    Respond(record, parsed, response);
+    Respond(record, parsed, response, faulted && fault.kind == FaultKind::Extra ? fault.text : std::string());
 }
 
 void Simulator::Impl::ServeFault(const Fault& fault, const ParsedRequest& parsed, httplib::Response& response)
@@ -216,12 +217,18 @@ void Simulator::Impl::ServeFault(const Fault& fault, const ParsedRequest& parsed
             });
         return;
     }
+    case FaultKind::Content:
+        SendSoap(response, fault.httpStatus ? fault.httpStatus : 200,
+                 detail::AnswerEnvelope(parsed.operationNamespace, operation, fault.text));
+        return;
     case FaultKind::Delay:
+    case FaultKind::Extra:
         break;
     }
 }
 
-void Simulator::Impl::Respond(const RecordedRequest& record, const ParsedRequest& parsed, httplib::Response& response)
+void Simulator::Impl::Respond(const RecordedRequest& record, const ParsedRequest& parsed, httplib::Response& response,
+                              const std::string& extra)
 {
     if (!parsed.ok) {
         SendSoap(response, 500, detail::FaultEnvelope("S:Client", parsed.error));
@@ -253,7 +260,8 @@ void Simulator::Impl::Respond(const RecordedRequest& record, const ParsedRequest
                                        "The security token could not be authenticated or authorized"));
         return;
     }
-    SendSoap(response, 200, detail::AnswerEnvelope(parsed.operationNamespace, parsed.operation, store.Answer(parsed)));
+    SendSoap(response, 200,
+             detail::AnswerEnvelope(parsed.operationNamespace, parsed.operation, store.Answer(parsed) + extra));
 }
 
 Simulator::Simulator() : Simulator(Options{}) {}
@@ -429,7 +437,16 @@ std::string Simulator::SeedFormat()
            "                                            answer the numero-th request of operacion ('*' = any\n"
            "                                            operation, 0 = every request) with tipo: soapfault,\n"
            "                                            derror, html, vacio, demora, corte, mitad, goteo,\n"
-           "                                            infinita, rechazo\n";
+           "                                            infinita, rechazo, contenido (texto es el <return>\n"
+           "                                            entero), agregado (respuesta normal mas texto)\n"
+           "  pendientes|gln_origen|gln_destino|gtin|cantidad|prefijo_serie|fecha|factura|remito\n"
+           "                                            cantidad deliveries pending for gln_destino, serials\n"
+           "                                            prefijo_serie0001, prefijo_serie0002, ...; a fecha\n"
+           "                                            written -N is N days before today\n"
+           "  historico|estado|evento|gln_origen|gln_destino|gtin|serie|fecha|factura|remito|programa\n"
+           "                                            a past transaction in state 1 informed, 2 cancelled,\n"
+           "                                            3 confirmed, 4 alerted or 5 loaded; fecha as above\n"
+           "  pagina_historico|filas                    rows per page of the history (100 by default)\n";
 }
 
 void Simulator::ScriptFault(const std::string& operation, int requestNumber, Fault fault)

@@ -32,7 +32,13 @@
 //     "No ha informado la recepcion del producto" and a second one naming the unit;
 //     otherwise the transaction is kept (state 1), a dispensed unit leaves the stock,
 //     and the answer carries codigoTransaccion (= its global id), id_transac_asociada
-//     and resultado "true".
+//     and resultado "true". By the kind of event (SimulatorEventos.cpp): a code that is
+//     not three digits is refused ("Evento inexistente: ..."); a reception event is
+//     refused (it is answered by confirming the pending transaction); the events of a
+//     patient (110, 111, 112, 125) need the unit in stock, like "111", and 126 brings it
+//     back; a return (104-107, 113-116, 119-122) needs its motive 1 to 6 (6 with its
+//     text); every event but a patient's needs a destination GLN. A GLN is 13 digits
+//     or "glnws".
 //   - getTransaccionesNoConfirmadas: the pending transactions towards the account's GLN
 //     that match every non-empty filter (arg2 global id, arg4 origin, arg5 destination,
 //     arg6 GTIN, arg8/arg9 dates, arg14 remito, arg15 factura, arg18 serial), paged by
@@ -52,9 +58,10 @@
 // Scripted faults (ScriptFault) replace the answer of chosen requests: a SOAP fault in an
 // HTTP 500, a `_d_error` reply, an HTML page, an empty body, a delay before the normal
 // answer, a dropped connection, the answer cut half-way, the answer trickled one byte at a
-// time, an endless body, or connections refused from that request on. A request answered by
-// a fault changes no state (a delayed one is then served normally). Connections are kept
-// alive (idle ones close after 2 s).
+// time, an endless body, connections refused from that request on, a <return> of any content,
+// or the normal answer with more content. A request answered by a fault changes no state (a
+// delayed one, or one given more content, is served normally). Connections are kept alive
+// (idle ones close after 2 s).
 //
 // Thread-safe: the control API may be called while requests are being served.
 
@@ -151,6 +158,8 @@ enum class FaultKind {
     Refuse,    // this request and every later one find no listener: the simulator stops
                // listening once the one before is answered (at once for request 1); counted
                // over all requests whatever the operation named
+    Content,   // HTTP 200 (or httpStatus), an answer whose <return> holds text as given (raw XML)
+    Extra,     // the normal answer (state changed as usual) with text (raw XML) added at the end of <return>
 };
 
 struct Fault {

@@ -1,8 +1,10 @@
 #pragma once
 // Private parts of the simulator: request parsing, reply texts and the service's state.
 #include "simulator/Simulator.h"
+#include "simulator/SimulatorPending.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -54,6 +56,9 @@ public:
     std::string AddReception(const Reception& reception);
     std::string AddTransaction(Transaction transaction);
     bool LoadSeed(const std::string& text, std::string* error, std::vector<ScriptedFault>* faults);
+    // The seed lines of the query data ("pendientes", "historico"; SimulatorConsultas.cpp): nothing when
+    // the line is of another kind, else why it failed (empty when it loaded).
+    std::optional<std::string> LoadQueryLine(const std::vector<std::string>& fields);
 
     // Checks the header account; true when accepted.
     bool WsseAccepted(const ParsedRequest& request) const;
@@ -87,8 +92,25 @@ private:
     std::map<std::string, Product> products_;     // by gtin
     std::vector<StockUnit> stock_;
     std::vector<Transaction> transactions_;
+    PendingIndex pending_; // the pending ones among transactions_
     long long nextId_ = 1000001;
+    int historyPageSize_ = 100; // getTransaccionesWS rows per page
 };
+
+// A GLN as the service takes it: 13 digits, or "glnws".
+bool IsGln(const std::string& text);
+
+// What an event reported with sendMedicamentos does.
+enum class EventKind {
+    Reception,   // answered by confirming the pending transaction, never reported
+    ToPatient,   // the unit leaves the informer's stock; it must be there
+    FromPatient, // the unit comes back into the informer's stock
+    Return,      // a return: motive and destination needed
+    Other,       // destination needed
+};
+EventKind KindOfEvent(const std::string& code);
+// Why the service refuses the event of a record; empty when it takes it.
+std::string EventRefusal(const Transaction& t, const std::string& motive, const std::string& otherMotive);
 
 std::string Today();
 // dd/mm/yyyy as yyyymmdd, or -1.

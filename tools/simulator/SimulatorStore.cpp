@@ -167,6 +167,8 @@ std::string Store::AddTransaction(Transaction transaction)
     if (transaction.fTransaccion.empty())
         transaction.fTransaccion = Today();
     transactions_.push_back(transaction);
+    if (transaction.pendiente)
+        pending_.Add(transaction.glnDestino, transaction.gtin, transaction.numeroSerial, transactions_.size() - 1);
     return transaction.idTransaccion;
 }
 
@@ -263,10 +265,14 @@ std::string Store::SendMedicamentos(const Account& account, const ParsedRequest&
         return ErrorContent("Falta el numero de serie");
     if (t.idEvento.empty())
         return ErrorContent("Falta el evento");
-    if (!AllDigits(t.glnOrigen, 13))
+    if (!IsGln(t.glnOrigen))
         return ErrorContent("GLN de origen invalido: " + t.glnOrigen);
     if (DateKey(t.fEvento) < 0)
         return ErrorContent("Fecha de evento invalida: " + t.fEvento);
+    const std::string refusal =
+        EventRefusal(t, field("id_motivo_devolucion"), field("otro_motivo_devolucion"));
+    if (!refusal.empty())
+        return ErrorContent(refusal);
 
     const bool duplicate = std::any_of(transactions_.begin(), transactions_.end(), [&](const Transaction& other) {
         return other.idEvento == t.idEvento && other.gtin == t.gtin && other.numeroSerial == t.numeroSerial
@@ -276,7 +282,7 @@ std::string Store::SendMedicamentos(const Account& account, const ParsedRequest&
         return ErrorContent("El evento ya fue informado para el producto con GTIN " + t.gtin + " y serie "
                             + t.numeroSerial);
 
-    const bool dispensation = t.idEvento == "111";
+    const bool dispensation = KindOfEvent(t.idEvento) == EventKind::ToPatient;
     if (dispensation && !InStock(t.glnOrigen, t.gtin, t.numeroSerial))
         return ErrorContent("No ha informado la recepcion del producto",
                             "El producto GTIN " + t.gtin + " serie " + t.numeroSerial
@@ -290,6 +296,8 @@ std::string Store::SendMedicamentos(const Account& account, const ParsedRequest&
         std::erase_if(stock_, [&](const StockUnit& unit) {
             return unit.gln == t.glnOrigen && unit.gtin == t.gtin && unit.serie == t.numeroSerial;
         });
+    if (KindOfEvent(t.idEvento) == EventKind::FromPatient)
+        AddStock(StockUnit{account.gln, t.gtin, t.numeroSerial, t.lote, t.vencimiento});
     return Element("codigoTransaccion", kept.idTransaccionGlobal) + Element("id_transac_asociada", kept.idTransaccion)
         + Element("resultado", "true");
 }
@@ -323,16 +331,26 @@ std::string Store::ListItem(const Transaction& t) const
 std::string Store::GetTransaccionesNoConfirmadas(const Account& account, const ParsedRequest& request)
 {
     std::vector<std::string> items;
-    for (const Transaction& t : transactions_) {
+    auto consider = [&](const Transaction& t) {
         if (!t.pendiente || t.glnDestino != account.gln)
-            continue;
+            return;
         if (!Matches(Arg(request, "arg2"), t.idTransaccionGlobal) || !Matches(Arg(request, "arg4"), t.glnOrigen)
             || !Matches(Arg(request, "arg5"), t.glnDestino) || !Matches(Arg(request, "arg6"), t.gtin)
             || !Matches(Arg(request, "arg14"), t.nRemito) || !Matches(Arg(request, "arg15"), t.nFactura)
             || !Matches(Arg(request, "arg18"), t.numeroSerial)
             || !InDateRange(Arg(request, "arg8"), Arg(request, "arg9"), t.fTransaccion))
-            continue;
+            return;
         items.push_back(ListItem(t));
+    };
+    // A query for one package (the reception look-up) goes straight to its pending transactions.
+    const std::string gtin = Trim(Arg(request, "arg6"));
+    const std::string serie = Trim(Arg(request, "arg18"));
+    if (!gtin.empty() && !serie.empty()) {
+        for (size_t position : pending_.Find(account.gln, gtin, serie))
+            consider(transactions_[position]);
+    } else {
+        for (const Transaction& t : transactions_)
+            consider(t);
     }
     return Paged(items, Number(Arg(request, "arg19"), 1), Number(Arg(request, "arg21"), 10))
         + Element("resultado", "true");
@@ -350,6 +368,7 @@ std::string Store::Answer(const Account& account, const ParsedRequest& request, 
         return ErrorContent("Fecha de operacion invalida: " + Arg(request, "arg2/f_operacion"));
 
     found->pendiente = false;
+    pending_.Remove(found->glnDestino, found->gtin, found->numeroSerial, size_t(found - transactions_.begin()));
     found->estado = confirm ? Estado::Confirmada : Estado::Alertada;
     const std::string gtin = found->gtin, serie = found->numeroSerial, lote = found->lote,
                       vencimiento = found->vencimiento, origen = found->glnOrigen;
@@ -420,7 +439,7 @@ std::string Store::History(const Account& account, const ParsedRequest& request)
             continue;
         items.push_back(ListItem(t));
     }
-    return Paged(items, Number(Arg(request, "arg16"), 1), 100) + Element("resultado", "true");
+    return Paged(items, Number(Arg(request, "arg16"), 1), historyPageSize_) + Element("resultado", "true");
 }
 
 std::string Store::StockQuery(const Account& account, const ParsedRequest& request)
@@ -508,6 +527,7 @@ bool Store::LoadSeed(const std::string& text, std::string* error, std::vector<Sc
                 {"vacio", FaultKind::Empty},         {"demora", FaultKind::Delay},  {"corte", FaultKind::Drop},
                 {"mitad", FaultKind::Cut},           {"goteo", FaultKind::Trickle}, {"infinita", FaultKind::Endless},
                 {"rechazo", FaultKind::Refuse},
+                {"contenido", FaultKind::Content},   {"agregado", FaultKind::Extra},
             };
             auto found = kinds.find(f[3]);
             if (found == kinds.end())
@@ -519,6 +539,9 @@ bool Store::LoadSeed(const std::string& text, std::string* error, std::vector<Sc
             fault.delay = std::chrono::milliseconds(Number(f[5], 0));
             if (faults)
                 faults->push_back(ScriptedFault{f[1] == "*" ? std::string() : f[1], Number(f[2], 0), fault});
+        } else if (const std::optional<std::string> why = LoadQueryLine(f)) {
+            if (!why->empty())
+                return fail(*why);
         } else {
             return fail("tipo de línea desconocido: " + kind);
         }

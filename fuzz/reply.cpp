@@ -1,0 +1,56 @@
+// The reply sorting and the textual reading of replies (XmlGet, the <list> walk) on any text.
+#include "support/FuzzFiles.h"
+
+#include "service/Exchange.h"
+#include "service/XmlGet.h"
+
+#include <array>
+#include <string_view>
+
+namespace {
+
+constexpr std::array<std::string_view, 9> kTags{
+    "_d_error", "codigoTransaccion", "resultado", "_id_transaccion", "list", "gtin", "numero_serial",
+    "faultstring", "",
+};
+
+bool Inside(std::string_view part, std::string_view whole)
+{
+    return part.empty() || (part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size());
+}
+
+void ReadFields(std::string_view slice)
+{
+    for (std::string_view tag : kTags) {
+        const std::string v = service::XmlGet(tag, slice);
+        fuzz::Check(v.size() <= slice.size() && slice.find(v) != std::string_view::npos,
+                    "XmlGet gave text that is not in the reply");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    static service::ReplySorter sorter;
+    const service::Reply kept = sorter.Sort(text);
+    const service::Reply fresh = service::SortReply(text);
+    fuzz::Check(kept.outcome == fresh.outcome && kept.errorText == fresh.errorText,
+                "a reused sorter sorts a reply differently");
+    fuzz::Check(fresh.outcome != service::Outcome::SendFailure || fresh.errorText.empty(),
+                "a send failure carries an error text");
+    service::SecondDError(text);
+    service::ResultadoIsTrue(text);
+    service::IsBlank(text);
+    for (bool cycle : {false, true}) {
+        size_t walked = 0;
+        for (std::string_view slice : service::ListSlices(text, cycle)) {
+            fuzz::Check(Inside(slice, text), "a list slice lies outside the reply");
+            ReadFields(slice);
+            ++walked;
+        }
+        fuzz::Check(walked <= size / 6 + 1, "the list walk gave more slices than the reply has elements");
+    }
+    return 0;
+}

@@ -1,0 +1,209 @@
+#include "tracing/SendTransaccionManual.h"
+
+#include "kit/Busy.h"
+#include "kit/Controls.h"
+#include "kit/EntryField.h"
+#include "kit/MessageBoxes.h"
+#include "kit/Sound.h"
+#include "service/Copies.h"
+#include "service/Exchange.h"
+#include "service/KitAlert.h"
+#include "service/SendMedicamentos.h"
+#include "service/TransaccionesRequests.h"
+#include "service/XmlGet.h"
+#include "shell/AppState.h"
+#include "shell/ItemGln.h"
+#include "tracing/ManualListas.h"
+#include "tracing/VentasTextos.h"
+
+#include <optional>
+
+namespace tracing {
+
+namespace {
+
+std::string SinBlancos(const QString& valor)
+{
+    return shell::SinBlancosFinales(valor).toStdString();
+}
+
+service::ConsultaNoConfirmadas ConsultaDelFormulario(const shell::AppState& app)
+{
+    service::ConsultaNoConfirmadas c;
+    c.arg4 = SinBlancos(app.gln_origen);
+    c.arg5 = SinBlancos(app.gln_destino);
+    c.arg6 = SinBlancos(app.gtin);
+    c.arg18 = SinBlancos(app.numero_serial);
+    c.arg19 = "1";
+    c.arg21 = "10";
+    return c;
+}
+
+service::RegistroMedicamento RegistroDelFormulario(const shell::AppState& app)
+{
+    service::RegistroMedicamento r;
+    r.numero_serial = SinBlancos(app.numero_serial);
+    r.f_evento = app.f_evento.toStdString();
+    r.gln_origen = SinBlancos(app.gln_origen);
+    r.gln_destino = SinBlancos(app.gln_destino);
+    r.gtin = app.gtin.toStdString();
+    r.h_evento = app.h_evento.toStdString();
+    r.id_evento = app.id_evento.toStdString();
+    r.id_motivo_devolucion = app.id_motivo_devolucion.toStdString();
+    r.id_obra_social = SinBlancos(app.id_obra_social);
+    r.lote = app.lote.toStdString();
+    r.n_factura = SinBlancos(app.n_factura);
+    r.n_remito = SinBlancos(app.n_remito);
+    r.nro_asociado = SinBlancos(app.nro_Asociado);
+    r.otro_motivo_devolucion = SinBlancos(app.otro_motivo_devolucion);
+    r.vencimiento = app.vencimiento.toStdString();
+    return r;
+}
+
+void ColoreaResultado(bool aprobada)
+{
+    const QColor texto = aprobada ? QColor(0, 255, 0) : QColor(255, 0, 0);
+    if (auto* campo = qobject_cast<kit::EntryField*>(shell::App().oGetResp))
+        campo->SetColors(texto, Qt::white);
+    else if (QWidget* control = shell::App().oGetResp)
+        kit::SetColors(control, texto, Qt::white);
+}
+
+void Rechazada()
+{
+    shell::App().cResp = QString::fromLatin1(kRechazada);
+    ColoreaResultado(false);
+}
+
+// The outcome of a confirmation or an event report.
+void AplicaResultado(const service::Reply& reply)
+{
+    shell::AppState& app = shell::App();
+    const bool aprobada = reply.outcome == service::Outcome::Answer && service::ResultadoIsTrue(reply.text);
+    kit::Beep();
+    if (aprobada) {
+        app.cResp = QString::fromLatin1(kAprobada);
+        ColoreaResultado(true);
+        app.cTran = QString::fromStdString(service::XmlGet("id_transac_asociada", reply.text));
+        return;
+    }
+    Rechazada();
+    app.cMsgError = QString::fromStdString(reply.errorText);
+}
+
+class Envio {
+public:
+    explicit Envio(const ManualPantalla& pantalla)
+        : pantalla_(pantalla), cuenta_(shell::App().Cuenta()), carpeta_(pantalla.carpetaCopias.toStdString())
+    {
+    }
+
+    bool Ejecuta();
+
+private:
+    service::Reply Intercambia(const char* operacion, const std::string& cXml, const char* req, const char* res);
+    bool FallaEnvio();
+    bool Recepcion();
+    bool Evento();
+    bool Fin();
+
+    const ManualPantalla& pantalla_;
+    service::ServiceAccount cuenta_;
+    std::string carpeta_;
+    service::ServiceObjects objetos_;
+    std::optional<kit::WaitCursor> espera_;
+};
+
+service::Reply Envio::Intercambia(const char* operacion, const std::string& cXml, const char* req, const char* res)
+{
+    shell::App().cXml = QString::fromStdString(cXml);
+    const service::CopyRule copias{carpeta_, req, res, nullptr, {}};
+    return service::Exchange(objetos_, cuenta_, operacion, cXml, copias);
+}
+
+bool Envio::FallaEnvio()
+{
+    espera_.reset();
+    kit::ShowAlert(QString::fromUtf8(kSinConexion), QString::fromLatin1(kTituloError));
+    objetos_.Release();
+    return false;
+}
+
+bool Envio::Fin()
+{
+    if (pantalla_.redibuja)
+        pantalla_.redibuja();
+    espera_.reset();
+    objetos_.Release();
+    return true;
+}
+
+bool Envio::Recepcion()
+{
+    shell::AppState& app = shell::App();
+    const service::Reply consulta =
+        Intercambia(service::kOpGetTransaccionesNoConfirmadas,
+                    service::RequestGetTransaccionesNoConfirmadas(cuenta_, ConsultaDelFormulario(app)),
+                    kCopiaConsultaManualReq, kCopiaConsultaManualRes);
+    if (consulta.outcome == service::Outcome::SendFailure)
+        return FallaEnvio();
+    if (consulta.outcome == service::Outcome::ErrorReply) {
+        app.cMsgError = QString::fromStdString(consulta.errorText);
+        espera_.reset();
+        kit::ShowStop(app.cMsgError, QStringLiteral("SE PRODUJO UN ERROR.."));
+        if (pantalla_.redibuja)
+            pantalla_.redibuja();
+        objetos_.Release();
+        return false;
+    }
+
+    const std::string id = service::XmlGet("_id_transaccion", consulta.text);
+    if (service::IsBlank(id)) {
+        kit::Beep();
+        Rechazada();
+        app.cMsgError = QString::fromLatin1(kNoEncontrada);
+        return Fin();
+    }
+
+    const service::Reply confirmacion =
+        Intercambia(service::kOpSendConfirmaTransacc,
+                    service::RequestSendConfirmaTransacc(cuenta_, app.cFechaHoy.toStdString(), id),
+                    kCopiaConfirmaManualReq, kCopiaConfirmaManualRes);
+    if (confirmacion.outcome == service::Outcome::SendFailure)
+        return FallaEnvio();
+    AplicaResultado(confirmacion);
+    return Fin();
+}
+
+bool Envio::Evento()
+{
+    const std::string cXml = service::RequestSendMedicamentos(cuenta_, RegistroDelFormulario(shell::App()),
+                                                              service::HeaderForm::Full, service::kNoBlanks);
+    const service::Reply reply =
+        Intercambia(service::kOpSendMedicamentos, cXml, kCopiaMedicamentoReq, kCopiaMedicamentoRes);
+    if (reply.outcome == service::Outcome::SendFailure)
+        return FallaEnvio();
+    AplicaResultado(reply);
+    return Fin();
+}
+
+bool Envio::Ejecuta()
+{
+    espera_.emplace();
+    if (!service::Conectar(objetos_)) {
+        espera_.reset();
+        return false;
+    }
+    const QString codigo = shell::SinBlancosFinales(shell::App().id_evento);
+    return EsEventoRecepcion(codigo) ? Recepcion() : Evento();
+}
+
+} // namespace
+
+bool SendTransaccionManual(const ManualPantalla& pantalla)
+{
+    Envio envio(pantalla);
+    return envio.Ejecuta();
+}
+
+} // namespace tracing

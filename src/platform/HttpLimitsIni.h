@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/HttpRequest.h"
+#include "platform/HttpLimits.h"
 
 #include <QString>
 

@@ -125,23 +125,17 @@ struct HttpRequestCallbacks {
         }
         return size * count;
     }
-    // Hands curl the body; a second pass over it is never asked for (see Rewind).
-    static size_t Read(char* buffer, size_t size, size_t count, void* user)
-    {
-        auto* self = static_cast<HttpRequest*>(user);
-        const size_t n = std::min(size * count, self->body_.size() - self->bodySent_);
-        std::memcpy(buffer, self->body_.data() + self->bodySent_, n);
-        self->bodySent_ += n;
-        return n;
-    }
-    // curl rewinds the body only to send it again: after a kept-alive connection died under
-    // the request, or on a redirect or an authentication round. The peer may already have
-    // acted on the request, so the send fails instead.
-    static int Rewind(void*, curl_off_t, int) { return CURL_SEEKFUNC_FAIL; }
-    // The connection is up (new or reused): the idle limit starts now.
+    // Called when a connection (new or reused) is ready for the request, before any byte of it
+    // goes out. The idle limit starts now. A second call within one send is curl about to post
+    // the body again, after a kept-alive connection died under it (the peer may already have
+    // acted on it): refused, the send fails instead.
     static int Connected(void* user, char*, char*, int, int)
     {
         auto* self = static_cast<HttpRequest*>(user);
+        if (self->connected_) {
+            self->resendRefused_ = true;
+            return CURL_PREREQFUNC_ABORT;
+        }
         self->connected_ = true;
         self->lastActivity_ = std::chrono::steady_clock::now();
         return CURL_PREREQFUNC_OK;
@@ -248,10 +242,6 @@ int HttpRequest::Configure()
     set(CURLOPT_WRITEDATA, static_cast<void*>(this));
     set(CURLOPT_HEADERFUNCTION, &HttpRequestCallbacks::Header);
     set(CURLOPT_HEADERDATA, static_cast<void*>(this));
-    set(CURLOPT_READFUNCTION, &HttpRequestCallbacks::Read);
-    set(CURLOPT_READDATA, static_cast<void*>(this));
-    set(CURLOPT_SEEKFUNCTION, &HttpRequestCallbacks::Rewind);
-    set(CURLOPT_SEEKDATA, static_cast<void*>(this));
     set(CURLOPT_PREREQFUNCTION, &HttpRequestCallbacks::Connected);
     set(CURLOPT_PREREQDATA, static_cast<void*>(this));
     configured_ = rc == CURLE_OK;
@@ -296,6 +286,7 @@ bool HttpRequest::Send(std::string_view body)
             rc = curl_easy_setopt(curl, option, value);
     };
     set(CURLOPT_URL, url_.c_str());
+    set(CURLOPT_POSTFIELDS, body.data());
     set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
     set(CURLOPT_HTTPHEADER, list.get());
     set(CURLOPT_CONNECTTIMEOUT_MS, long(limits_.connect.count()));
@@ -306,20 +297,21 @@ bool HttpRequest::Send(std::string_view body)
         return Fail(std::string("curl_easy_setopt: ") + curl_easy_strerror(rc));
     }
 
-    body_ = body;
-    bodySent_ = 0;
     connected_ = false;
+    resendRefused_ = false;
     lastMoved_ = -1;
     idleExpired_ = false;
     replyTooLarge_ = false;
     rc = curl_easy_perform(curl);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
-    body_ = {};
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, static_cast<const char*>(nullptr));
     if (rc != CURLE_OK) {
         response_.clear();
         response_.shrink_to_fit();
         if (rc == CURLE_ABORTED_BY_CALLBACK && idleExpired_)
             return Fail("Operation timed out: no data for " + std::to_string(limits_.idle.count()) + " ms");
+        if (resendRefused_)
+            return Fail("Connection died after the request went out; not sent again");
         if (replyTooLarge_ || rc == CURLE_FILESIZE_EXCEEDED)
             return Fail("Reply larger than " + std::to_string(limits_.maxReply) + " bytes");
         return Fail(errorBuffer_[0] ? std::string(errorBuffer_) : std::string(curl_easy_strerror(rc)));

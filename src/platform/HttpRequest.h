@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/AutomationObject.h"
+#include "platform/HttpLimits.h"
 
 #include <chrono>
 #include <string>
@@ -8,14 +9,6 @@
 #include <vector>
 
 namespace platform {
-
-// How long a send may wait and how much it may take in.
-struct HttpLimits {
-    std::chrono::milliseconds connect{60000}; // to establish the connection
-    std::chrono::milliseconds idle{30000};    // without any byte either way, once connected
-    std::chrono::milliseconds total{120000};  // the whole exchange, connect included
-    size_t maxReply = size_t(64) << 20;       // bytes of reply body
-};
 
 // The HTTP request object ("Microsoft.XMLHTTP"): one libcurl easy handle, reused for every
 // request made through this object so that the connection stays alive between them.
@@ -80,9 +73,8 @@ private:
     std::string error_;
     long status_ = 0;
     HttpLimits limits_;
-    std::string_view body_;   // the body being sent
-    size_t bodySent_ = 0;     // bytes of it handed to curl
-    bool connected_ = false;  // the idle limit runs from here
+    bool connected_ = false;  // the request's connection is ready: the idle limit runs from here
+    bool resendRefused_ = false;
     long long lastMoved_ = -1;
     std::chrono::steady_clock::time_point lastActivity_;
     bool idleExpired_ = false;

@@ -4,6 +4,7 @@
 #include "kit/MessageBoxes.h"
 #include "reception/FilaRecepcion.h"
 #include "reception/RecepcionTextos.h"
+#include "service/Copies.h"
 #include "service/Exchange.h"
 #include "service/TransaccionesRequests.h"
 #include "service/XmlGet.h"
@@ -139,7 +140,7 @@ bool ObtenerDatos(RecepcionPantalla& pantalla)
         }
         if (AnotaRespuesta(filas, n, reply.text)) {
             ++encontradas;
-            informe += reply.text;
+            informe += service::MaskSecrets(reply.text, cuenta);
         } else {
             informe += LineaNoEncontrada(n + 1).toStdString();
         }

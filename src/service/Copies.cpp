@@ -62,6 +62,66 @@ std::string MaskSecrets(std::string text, const ServiceAccount& account)
     return text;
 }
 
+namespace {
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    for (size_t written = 0; written < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += size_t(n);
+    }
+    return true;
+}
+
+constexpr mode_t kCopyMode = 0640;
+
+// Writes over our own plain file in place (the common case: no new file, no rename). False, having
+// written nothing, when the name holds anything else: a link, a file linked elsewhere, another
+// user's file, no file.
+bool WriteInPlace(const std::filesystem::path& target, std::string_view bytes, bool& written)
+{
+    // O_NOFOLLOW: a planted symbolic link is not opened; O_NONBLOCK: nor is a planted pipe waited on.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
+    if (!ours) {
+        ::close(fd);
+        return false;
+    }
+    bool ok = (st.st_mode & 07777 & ~kCopyMode) == 0 || ::fchmod(fd, kCopyMode) == 0;
+    ok = ok && WriteAll(fd, bytes);
+    // Cutting costs a metadata update even when the size stays: only cut a longer old text.
+    ok = ok && (st.st_size <= off_t(bytes.size()) || ::ftruncate(fd, off_t(bytes.size())) == 0);
+    ok = ::close(fd) == 0 && ok;
+    written = ok;
+    return true;
+}
+
+// A new file beside the name, renamed over it: whatever stood under the name is replaced, not followed.
+bool ReplaceWithNewFile(const std::filesystem::path& target, std::string_view bytes)
+{
+    std::string temporary = target.string();
+    temporary.insert(temporary.size() - target.filename().string().size(), ".");
+    temporary += ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = ::fchmod(fd, kCopyMode) == 0 && WriteAll(fd, bytes);
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok)
+        ::unlink(temporary.c_str());
+    return ok;
+}
+
+} // namespace
+
 bool WriteCopy(const std::filesystem::path& folder, std::string_view name, std::string_view text)
 {
     if (name.empty())
@@ -69,23 +129,10 @@ bool WriteCopy(const std::filesystem::path& folder, std::string_view name, std::
     const std::filesystem::path target = folder / std::filesystem::path(std::string(name));
     std::string bytes = platform::Utf8ToCp1252(text);
     bytes += '\x1A';
-    std::string temporary = (folder / ("." + std::string(name) + ".XXXXXX")).string();
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, 0640) == 0;
-    for (size_t written = 0; ok && written < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        written += ok ? size_t(n) : 0;
-    }
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(temporary.c_str());
-    return ok;
+    bool written = false;
+    if (WriteInPlace(target, bytes, written))
+        return written;
+    return ReplaceWithNewFile(target, bytes);
 }
 
 } // namespace service

@@ -17,9 +17,10 @@ std::string MaskPasswords(std::string_view cXml, std::string_view operation);
 // may echo the request.
 std::string MaskSecrets(std::string text, const ServiceAccount& account);
 
-// Replaces folder/name with the text in Windows-1252 followed by one 0x1A byte. The text goes
-// to a new file beside it (owner read-write, group read), which is then renamed over the name:
-// a link planted under the name is replaced, never followed, and a reader never sees half a copy.
+// Replaces folder/name with the text in Windows-1252 followed by one 0x1A byte, readable by the
+// owner and group only (0640). Our own plain file under the name is written over in place; anything
+// else there (a symbolic link, a pipe, a file with other links or of another user) is never
+// followed nor written through: a new file made beside it is renamed over the name.
 // Returns false when the file could not be written (callers skip silently).
 bool WriteCopy(const std::filesystem::path& folder, std::string_view name, std::string_view text);
 

@@ -103,7 +103,7 @@ std::optional<bool> CancelaTrans(const QString& idTransaccion, const QString& gt
                                    Resguardo::Servicio);
     }
 
-    service::WriteCopy(carpeta.toStdString(), kCopiaCancelaRes, reply.text);
+    service::WriteCopy(carpeta.toStdString(), kCopiaCancelaRes, service::MaskSecrets(reply.text, cuenta));
     espera.reset();
     objetos.Release();
     RedibujaGrid();

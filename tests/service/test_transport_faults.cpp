@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
     Simulator, ReplyLimits,
     testing::Values(
         LimitCase{"a trickle that each byte keeps alive", MakeFault(tracesim::FaultKind::Trickle, 50),
-                  Limits(400, 700), "timed out"},
+                  Limits(3000, 700), "timed out"},
         LimitCase{"an endless body", MakeFault(tracesim::FaultKind::Endless), Limits(2000, 20000, 1 << 20),
                   "Reply larger than 1048576 bytes"},
         LimitCase{"an announced body over the cap", MakeFault(tracesim::FaultKind::DError, 0, std::string(4000, 'e')),
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ServiceFixture, TheWholeExchangeLimitCoversAReplyThatKeepsComing)
 {
-    account.limits = Limits(400, 600);
+    account.limits = Limits(3000, 600);
     sim.ScriptFault(kOpSendMedicamentos, 1, MakeFault(tracesim::FaultKind::Trickle, 20));
     const auto start = std::chrono::steady_clock::now();
     const Reply reply = Send(kOpSendMedicamentos, SaleRequest(account, "S1"));

@@ -55,7 +55,7 @@ void Entorno::UsaUnidadD()
     carpetaCopias_ = dir_.path();
 }
 
-void Entorno::EscribeIni(const QString& url)
+void Entorno::EscribeIni(const QString& url, const QString& modoExtra)
 {
     QFile ini(Ini());
     if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -65,7 +65,7 @@ void Entorno::EscribeIni(const QString& url)
     const QString texto = QStringLiteral("[Modo]\r\nUrlProduccion=%1\r\nWsseUsuario=%2\r\nWssePassword=%3\r\n"
                                          "Namespace=%4\r\n[User]\r\nUsuario=%5\r\nPassword=%6\r\ngln=%7\r\n")
                               .arg(url, kWsseUsuario, kWssePassword, kNamespace, kUsuario, kPassword, kGln);
-    ini.write(texto.toLatin1());
+    ini.write(QString(texto).replace(QStringLiteral("[User]"), modoExtra + QStringLiteral("[User]")).toLatin1());
 }
 
 void Entorno::EnStock(const std::string& gtin, const std::string& serie)
@@ -100,10 +100,12 @@ QStringList Entorno::Variables() const
     return env.toStringList();
 }
 
-int CorreBristane(const char* argumento, int esperaTablaMs)
+int CorreBristane(const char* argumento, int esperaTablaMs, int sinDatosMs)
 {
     reporter::BristaneState st;
     st.nEsperaTabla = std::chrono::milliseconds(esperaTablaMs);
+    if (sinDatosMs > 0)
+        st.oLimitesHttp.idle = std::chrono::milliseconds(sinDatosMs);
     char programa[] = "bristane";
     std::string copia = argumento ? argumento : "";
     char* argv[] = {programa, copia.data(), nullptr};

@@ -38,8 +38,9 @@ public:
     // the copies then go to the root of D.
     void UsaUnidadD();
     QString CarpetaCopias() const { return carpetaCopias_.isEmpty() ? Carpeta() : carpetaCopias_; }
-    // Rewrites the settings file with the given endpoint (the simulator's by default).
-    void EscribeIni(const QString& url);
+    // Rewrites the settings file with the given endpoint (the simulator's by default) and, when given,
+    // more [Modo] lines (each ending with CR LF).
+    void EscribeIni(const QString& url, const QString& modoExtra = {});
 
     tracesim::Simulator& Sim() { return *sim_; }
     // A unit in the pharmacy's stock: its dispensation is accepted.
@@ -63,7 +64,8 @@ private:
     bool teniaUnidades_ = false;
 };
 
-// Runs bristane's main routine in this process with one argument (or none when `argumento` is null).
-int CorreBristane(const char* argumento, int esperaTablaMs = 10000);
+// Runs bristane's main routine in this process with one argument (or none when `argumento` is null);
+// sinDatosMs > 0 shortens the no-data limit of its exchanges.
+int CorreBristane(const char* argumento, int esperaTablaMs = 10000, int sinDatosMs = 0);
 
 } // namespace fixture

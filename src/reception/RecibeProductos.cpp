@@ -14,6 +14,7 @@
 #include "reception/FilaRecepcion.h"
 #include "reception/ImportarDatos.h"
 #include "reception/ObtenerDatos.h"
+#include "reports/RptTraza.h"
 #include "shell/AppState.h"
 #include "shell/ExisteGln.h"
 #include "shell/Glns.h"
@@ -254,7 +255,9 @@ void PantallaRecepcion::ConectaBotones(kit::Dialog& dlg)
         consultar_->setEnabled(true);
         MenuBar(2, importar, pantalla_);
     });
-    dlg.OnClick(kImprimir, [] {});
+    dlg.OnClick(kImprimir, [this, &dlg] {
+        reports::RptTraza(3, {}, {&filas_->rows(), nullptr}, dlg.Window());
+    });
     dlg.OnClick(kLimpiar, [this] { Limpia(); });
     dlg.OnClick(kConsultar, [this] {
         {

@@ -14,7 +14,9 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   openbox & wm=$!
   trap "kill $wm" EXIT
   sleep 1
-  "$BUILD_DIR/tests/shell/shell_tst_pantallazos"
-  "$BUILD_DIR/tests/tracing/tracing_tst_pantalla" screenshotOverTheMainWindow
+  for t in shell/shell_tst_pantallazos tracing/tracing_tst_pantallazos reception/reception_tst_pantallazos \
+           queries/queries_tst_pantallazos; do
+    "$BUILD_DIR/tests/$t"
+  done
 '
 ls "$OUT"

@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "reception/FilaHistorico.h"
 #include "reception/ObtenerHistorico.h"
+#include "reports/RptTraza.h"
 #include "tracing/CancelaTrans.h"
 
 #include <QAbstractButton>
@@ -163,6 +164,8 @@ void PantallaHistorico::ConectaBotones(kit::Dialog& dlg)
         ListaVacia(pantalla_);
         ListaAlPrincipio(pantalla_);
     });
+    // The report names the chosen state without its code ("Todas las Transacciones  ").
+    dlg.OnClick(kImprimir, [this] { reports::RptTraza(2, item_.mid(2), {&modelo_->rows(), nullptr}, dlg_->Window()); });
     dlg.OnClick(kBuscar, [this] { Busca(); });
     dlg.OnClick(kCancelar, [this] { Cancela(); });
     dlg.OnClick(kSalir, [&dlg] { dlg.Close(0); });

@@ -13,6 +13,7 @@
 #include "reception/FilaPendiente.h"
 #include "reception/ObtenerPendientes.h"
 #include "reception/ProcesaTransacciones.h"
+#include "reports/RptTraza.h"
 #include "shell/Glns.h"
 #include "tables/Session.h"
 #include "tables/TableError.h"
@@ -259,6 +260,7 @@ void PantallaPendientes::ConectaBotones(kit::Dialog& dlg)
         pantalla_.listado->setFocus();
     });
     dlg.OnClick(kLimpiar, [this] { Limpia(); });
+    dlg.OnClick(kImprimir, [this] { reports::RptTraza(1, {}, {&modelo_->rows(), nullptr}, dlg_->Window()); });
     dlg.OnClick(kMarcarTodas, [this] { MarcaTodas(); });
     dlg.OnClick(kBuscar, [this] { Busca(); });
     dlg.OnClick(kAceptar, [this] {

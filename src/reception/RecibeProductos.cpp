@@ -255,8 +255,10 @@ void PantallaRecepcion::ConectaBotones(kit::Dialog& dlg)
         consultar_->setEnabled(true);
         MenuBar(2, importar, pantalla_);
     });
+    // The reception report of the list's rows as they stand; then the list at its first row.
     dlg.OnClick(kImprimir, [this, &dlg] {
         reports::RptTraza(3, {}, {&filas_->rows(), nullptr}, dlg.Window());
+        ListaEnfocada();
     });
     dlg.OnClick(kLimpiar, [this] { Limpia(); });
     dlg.OnClick(kConsultar, [this] {

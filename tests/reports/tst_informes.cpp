@@ -3,13 +3,18 @@
 #include "kit/Guarded.h"
 #include "kit/PageReader.h"
 #include "kit/Report.h"
+#include "kit/ResourceLibrary.h"
 #include "kit/ScriptedDesk.h"
 #include "platform/Clock.h"
 #include "reports/RptTraza.h"
 #include "support/Informes.h"
 #include "tables/Table.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFileInfo>
+#include <QProgressBar>
+#include <QTimer>
 #include <QFontMetricsF>
 #include <QTest>
 
@@ -228,6 +233,33 @@ private slots:
             }
         }
         QCOMPARE(desk.Boxes().size(), 2);
+    }
+
+    void progressStopEndsTheRendering()
+    {
+        kit::ResourceLibrary biblioteca(QCoreApplication::applicationDirPath() + QStringLiteral("/Prev32.rcc"));
+        QVERIFY2(biblioteca.Load(), qPrintable(biblioteca.ErrorText()));
+        QList<shell::Fila> filas;
+        for (int i = 1; i <= 5000; ++i)
+            filas << Fila(17, {{3, QString::number(i)}});
+        int mostrado = 0;
+        QTimer detener;
+        QObject::connect(&detener, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QStringLiteral("PREVIEW_PROC") && w->isVisible()) {
+                    mostrado = qobject_cast<QProgressBar*>(w->findChild<QWidget*>(QStringLiteral("101")))->maximum();
+                    qobject_cast<QAbstractButton*>(w->findChild<QWidget*>(QStringLiteral("102")))->click();
+                }
+        });
+        detener.start(0);
+        auto device = kit::PrinterDevice::ForPrinter({}, reports::NombreDocumento(1));
+        const auto resultado = reports::DefineInforme(1, {}, {&filas, nullptr})->Render(*device, nullptr);
+        QCOMPARE(resultado, kit::Report::Outcome::Stopped);
+        QCOMPARE(mostrado, 5000);
+        QVERIFY(!device->aMeta.isEmpty());
+        QVERIFY(device->aMeta.size() < 5000 / 46); // a full rendering takes over a hundred pages
+        QCOMPARE(kit::ReadPageFile(device->aMeta.last()).Lines().first(),
+                 QStringLiteral("Pag:%1").arg(device->aMeta.size(), 4));
     }
 
     void endDeletesThePageFiles()

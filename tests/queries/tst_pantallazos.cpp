@@ -1,0 +1,73 @@
+// Screenshots of the pending, history and stock screens over the main window, at 1024 x 768 under a
+// window manager (scripts/screenshots.sh). Skipped without QV_SCREENSHOTS.
+#include "shell/Pantallazo.h"
+#include "support/Consultas.h"
+
+#include "kit/Controls.h"
+#include "kit/Dialog.h"
+#include "kit/ResourceLibrary.h"
+#include "reception/CancelarTransacciones.h"
+#include "reception/ConsultaPendientes.h"
+#include "reception/Stock.h"
+#include "shell/AppState.h"
+#include "shell/MainWindow.h"
+
+#include <QApplication>
+#include <QtTest>
+
+#include <functional>
+
+using namespace prueba;
+
+class PantallazosTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (CarpetaDePantallazos().isEmpty())
+            QSKIP("set QV_SCREENSHOTS to a folder and run on a display (scripts/screenshots.sh)");
+    }
+
+    void consultas_data()
+    {
+        QTest::addColumn<QString>("plantilla");
+        QTest::addColumn<QString>("nombre");
+        QTest::newRow("pending") << "consultapendientes" << "16-consultapendientes";
+        QTest::newRow("history") << "cancelatransaccion" << "17-cancelatransaccion";
+        QTest::newRow("stock") << "stock" << "18-stock";
+    }
+
+    void consultas()
+    {
+        QFETCH(QString, plantilla);
+        QFETCH(QString, nombre);
+        Consultas e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        shell::AppState& app = shell::App();
+        app.oFondo = QBrush(kit::Bitmap(QStringLiteral("frascosgris")));
+        app.oFontBold = kit::MakeFont(QStringLiteral("Ms Sans Serif"), 8, true);
+        app.oFontList = kit::MakeFont(QStringLiteral("Tahoma"), 11);
+        shell::MainWindow ventana(app, {});
+        ventana.show();
+        QString clave = app.cPassword;
+        ventana.INGRESO(clave);
+        e.desk.QueueDialog(plantilla, [nombre](kit::Dialog& d) { QVERIFY(Pantallazo(nombre, d.Window())); });
+        const std::function<bool()> abre = plantilla == QLatin1String("stock")
+            ? std::function<bool()>([&] { return reception::Stock(e.sinPausas); })
+            : plantilla == QLatin1String("consultapendientes")
+                ? std::function<bool()>([&] { return reception::ConsultaPendientes(e.sinPausas); })
+                : std::function<bool()>([&] { return reception::CancelarTransacciones(e.sinPausas); });
+        QVERIFY(abre());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    PlataformaDePrueba();
+    QApplication app(argc, argv);
+    PantallazosTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_pantallazos.moc"

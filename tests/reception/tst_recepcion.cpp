@@ -4,9 +4,12 @@
 #include "kit/EntryField.h"
 #include "kit/ListArrayModel.h"
 #include "kit/ListControl.h"
+#include "kit/PageReader.h"
+#include "kit/PrinterDevice.h"
 #include "reception/FilaRecepcion.h"
 #include "reception/RecibeProductos.h"
 #include "shell/AppState.h"
+#include "reports/support/EnLaPreview.h"
 #include "support/Recepcion.h"
 
 #include <QAbstractButton>
@@ -431,6 +434,32 @@ private slots:
             QCOMPARE(e.desk.Clicks(), 8);
         });
         QVERIFY(RecibeProductos());
+    }
+
+    void printsTheListsRows()
+    {
+        if (kit::PrinterNames().isEmpty())
+            QSKIP("no printer installed: the report cannot be previewed (scripts/setup.sh adds the PDF printer)");
+        Recepcion e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        e.Pendiente("ENA0001");
+        QString documento;
+        QString todo;
+        e.desk.QueueDialog("trazarecepcion", [&](kit::Dialog& d) {
+            Escanea(d, Codigo(QStringLiteral("ENA0001")));
+            Escanea(d, Codigo(QStringLiteral("ENA0002")));
+            d.Button(4010)->click();
+            EnLaPreview([&](reports::TPreview& p) {
+                documento = p.oDevice->cDocument;
+                todo = kit::ReadPageFile(p.oDevice->aMeta.first()).Lines().join(QLatin1Char('\n'));
+            });
+            e.desk.QueueAnswer(kit::kAnswerYes); // the report is wider than the sheet: print all the same
+            d.Button(4024)->click();
+        });
+        QVERIFY(RecibeProductos());
+        QCOMPARE(documento, QStringLiteral("CONSULTA DE RECEPCION DE PEDIDOS"));
+        QVERIFY2(todo.contains(QStringLiteral("ENA0001")) && todo.contains(QStringLiteral("ENA0002")), qPrintable(todo));
+        QVERIFY2(todo.contains(QStringLiteral("* NO ENCONTRADA")), qPrintable(todo));
     }
 
     void screenshot()

@@ -11,7 +11,8 @@ PACKAGES=(
   python3-dbf dbview
   clang libclang-rt-14-dev
   adwaita-icon-theme fonts-dejavu-core
-  cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils fonts-liberation2
+  fonts-wine fonts-liberation2 fonts-croscore qt6-translations-l10n openbox
+  cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -33,6 +34,22 @@ if [ ! -s /etc/machine-id ] && [ ! -s /var/lib/dbus/machine-id ]; then
   else
     tr -d '-' </proc/sys/kernel/random/uuid | $SUDO tee /etc/machine-id >/dev/null
   fi
+fi
+
+# The secret the settings' passwords are protected with (with the machine's identity): 32 random bytes
+# made once, readable by root and the group quorvane only. The users who run the programs belong to
+# that group; set-up lets in the user who runs it, others with: usermod -aG quorvane USER
+SECRET=/etc/quorvane/machine.secret
+SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+getent group quorvane >/dev/null || $SUDO groupadd --system quorvane
+if [ ! -s "$SECRET" ] && ! $SUDO test -s "$SECRET"; then
+  $SUDO install -d -m 0755 /etc/quorvane
+  $SUDO sh -c 'umask 077; head -c 32 /dev/urandom >"$1.new" && chgrp quorvane "$1.new" && chmod 0640 "$1.new" && mv "$1.new" "$1"' sh "$SECRET"
+fi
+RUNNER="${SUDO_USER:-$(id -un)}"
+if [ "$RUNNER" != root ] && ! id -nG "$RUNNER" | tr ' ' '\n' | grep -qx quorvane; then
+  $SUDO usermod -aG quorvane "$RUNNER"
+  echo "setup: $RUNNER was let into the group quorvane (it takes effect at the next login)"
 fi
 
 # The print service with a PDF printer, so that the demo and the tests print for real. Where systemd

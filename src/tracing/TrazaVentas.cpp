@@ -215,13 +215,7 @@ void PantallaVentas::ConstruyeControles(kit::Dialog& dlg)
 
 void PantallaVentas::ConectaBotones(kit::Dialog& dlg)
 {
-    struct Imagen {
-        int id;
-        const char* bitmap;
-        QString tip;
-        QString tituloTip;
-    };
-    const Imagen imagenes[] = {
+    kit::SetBitmapButtons(dlg, {
         {kIrPrincipio, "b_xtop", QStringLiteral("Ir al principio"), {}},
         {kIrFinal, "b_xbottom", QStringLiteral("Ir al final"), {}},
         {kBuscar, "b_xfind", QStringLiteral("Botón sin uso actualmente"), {}},
@@ -237,12 +231,7 @@ void PantallaVentas::ConectaBotones(kit::Dialog& dlg)
          QStringLiteral("SELECCIONAR")},
         {kCancelar, "b_xundo", QStringLiteral("Cancela la Transacción Seleccionada"), QStringLiteral("CANCELACION")},
         {kBorrar, "b_xcut", QStringLiteral("Elimina la Transaccion Seleccionada"), QStringLiteral("ELIMINAR REGISTRO")},
-    };
-    for (const Imagen& i : imagenes) {
-        QAbstractButton* boton = dlg.Button(i.id);
-        kit::SetBitmap(boton, QString::fromLatin1(i.bitmap));
-        kit::SetBalloonTip(boton, i.tip, i.tituloTip);
-    }
+    });
     botonMarcar_ = dlg.Button(kMarcarTodas);
 
     dlg.OnClick(kIrPrincipio, [this] {

@@ -9,6 +9,8 @@
 #include "platform/AutomationObject.h"
 #include "reports/support/EnLaPreview.h"
 #include "shell/AppState.h"
+#include "shell/MainWindow.h"
+#include "shell/Pantallazo.h"
 #include "support/Entorno.h"
 #include "tracing/TrazaVentas.h"
 
@@ -173,6 +175,32 @@ private slots:
         const QPoint esquina((1024 - 753) / 2 + 57, (768 - 641) / 2 + 50);
         QVERIFY2(QRect(esquina, tamano).bottomRight().x() < 1024 && QRect(esquina, tamano).bottomRight().y() < 768,
                  qPrintable(QStringLiteral("%1 x %2").arg(tamano.width()).arg(tamano.height())));
+    }
+
+    // With QV_SCREENSHOTS, the screen over the main window as scripts/screenshots.sh takes it.
+    void screenshotOverTheMainWindow()
+    {
+        if (prueba::CarpetaDePantallazos().isEmpty())
+            QSKIP("set QV_SCREENSHOTS to a folder and run on a display (scripts/screenshots.sh)");
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        QList<Venta> ventas = Ventas(40);
+        ventas[2].error = true;
+        ventas[2].nrotran = QStringLiteral("1234567");
+        ventas[2].derror = QStringLiteral("El producto no se encuentra en stock del agente");
+        e.Agrega(ventas);
+        shell::AppState& app = shell::App();
+        app.oFondo = QBrush(kit::Bitmap(QStringLiteral("frascosgris")));
+        app.oFontBold = kit::MakeFont(QStringLiteral("Ms Sans Serif"), 8, true);
+        shell::MainWindow ventana(app, {});
+        ventana.show();
+        QString clave = app.cPassword;
+        QVERIFY(ventana.INGRESO(clave));
+        e.desk.QueueDialog("ventas", [](kit::Dialog& d) {
+            Grid(d)->setFocus();
+            QVERIFY(prueba::Pantallazo(QStringLiteral("12-ventas"), d.Window()));
+        });
+        QVERIFY(tracing::TrazaVentas());
     }
 
     void emptyTable()
@@ -545,7 +573,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    prueba::PlataformaDePrueba();
     QApplication app(argc, argv);
     PantallaTest test;
     return QTest::qExec(&test, argc, argv);

@@ -164,8 +164,8 @@ void PantallaHistorico::ConectaBotones(kit::Dialog& dlg)
         ListaVacia(pantalla_);
         ListaAlPrincipio(pantalla_);
     });
-    // The report names the chosen state without its code ("Todas las Transacciones  ").
-    dlg.OnClick(kImprimir, [this] { reports::RptTraza(2, item_.mid(2), {&modelo_->rows(), nullptr}, dlg_->Window()); });
+    // The state line carries the chosen item less its number and blank.
+    dlg.OnClick(kImprimir, [this] { ImprimeListado(pantalla_, 2, item_.mid(2), dlg_->Window()); });
     dlg.OnClick(kBuscar, [this] { Busca(); });
     dlg.OnClick(kCancelar, [this] { Cancela(); });
     dlg.OnClick(kSalir, [&dlg] { dlg.Close(0); });

@@ -260,7 +260,7 @@ void PantallaPendientes::ConectaBotones(kit::Dialog& dlg)
         pantalla_.listado->setFocus();
     });
     dlg.OnClick(kLimpiar, [this] { Limpia(); });
-    dlg.OnClick(kImprimir, [this] { reports::RptTraza(1, {}, {&modelo_->rows(), nullptr}, dlg_->Window()); });
+    dlg.OnClick(kImprimir, [this] { ImprimeListado(pantalla_, 1, {}, dlg_->Window()); });
     dlg.OnClick(kMarcarTodas, [this] { MarcaTodas(); });
     dlg.OnClick(kBuscar, [this] { Busca(); });
     dlg.OnClick(kAceptar, [this] {

@@ -8,6 +8,7 @@
 #include "kit/Sound.h"
 #include "platform/Settings.h"
 #include "platform/Wait.h"
+#include "reports/RptTraza.h"
 #include "service/XmlGet.h"
 #include "shell/MxTraza.h"
 
@@ -70,6 +71,13 @@ void ListaAlPrincipio(ConsultaPantalla& p)
     p.listado->goTop();
     p.listado->viewport()->update();
     p.listado->setFocus();
+}
+
+void ImprimeListado(ConsultaPantalla& p, int nTipo, const QString& cEstado, QWidget* owner)
+{
+    const QList<shell::Fila> filas = p.modelo ? p.modelo->rows() : QList<shell::Fila>();
+    reports::RptTraza(nTipo, cEstado, {&filas, nullptr}, owner);
+    ListaAlPrincipio(p);
 }
 
 void MueveMedidor(ConsultaPantalla& p, int valor)

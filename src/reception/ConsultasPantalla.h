@@ -53,6 +53,9 @@ bool CeldaVacia(const ConsultaPantalla& p, int fila, int columna);
 void PoneFila(ConsultaPantalla& p, shell::Fila fila, bool llena);
 // First row, redrawn, focused.
 void ListaAlPrincipio(ConsultaPantalla& p);
+// The list report `nTipo` of the rows as they stand (`cEstado`: the history's state line), over
+// `owner`; then the list at its first row.
+void ImprimeListado(ConsultaPantalla& p, int nTipo, const QString& cEstado, QWidget* owner);
 
 // The bar at `valor`; pending messages are processed at most ten times a second (a repaint per row
 // would cost more than the row).

@@ -66,7 +66,7 @@ std::unique_ptr<tracesim::Simulator> Simulador()
 
 service::ServiceAccount Cuenta(const std::string& url)
 {
-    return {url, "urn:bench:traza", "farmacia", "clave", "wsuser", "wsclave"};
+    return {url, "urn:bench:traza", "farmacia", "clave", "wsuser", "wsclave", {}};
 }
 
 // The bare loop: build, exchange and sort each query; nothing else.

@@ -11,6 +11,7 @@ PACKAGES=(
   python3-dbf dbview
   clang libclang-rt-14-dev
   adwaita-icon-theme fonts-dejavu-core
+  libreoffice-writer-nogui libreoffice-dev python3-aiosmtpd poppler-utils openssl
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

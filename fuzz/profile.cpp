@@ -5,7 +5,6 @@
 #include "support/FuzzFiles.h"
 
 #include "platform/Cp1252.h"
-#include "platform/MachineProtection.h"
 #include "platform/ProfileFile.h"
 #include "platform/Settings.h"
 
@@ -66,10 +65,7 @@ bool SameSetting(const Setting& s, const QString& section, const QString& key)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool started = [] {
-        platform::MachineProtection::SetMachineIdentity("fuzz machine");
-        return true;
-    }();
+    static const bool started = (fuzz::UseScratchMachine(), true);
     (void)started;
     fuzz::Input in(data, size);
     const QString section = FromAnsi(in.Until('\n'));

@@ -47,10 +47,7 @@ void WriteAndRead(const QByteArray& bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool started = [] {
-        platform::MachineProtection::SetMachineIdentity("fuzz machine");
-        return true;
-    }();
+    static const bool started = (fuzz::UseScratchMachine(), true);
     (void)started;
     fuzz::Input in(data, size);
     const uint8_t flags = in.Byte();

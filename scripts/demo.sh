@@ -63,6 +63,14 @@ if [ -z "$URL" ]; then
   exit 1
 fi
 
+# The passwords are protected with the machine's secret that set-up made; a user set-up has just let
+# into the group quorvane cannot read it before logging in again, so the demo then makes its own.
+if [ ! -r /etc/quorvane/machine.secret ]; then
+  echo "demo: /etc/quorvane/machine.secret is not readable yet (log in again); the demo uses its own secret"
+  (umask 077 && head -c 32 /dev/urandom >"$RUN/machine.secret")
+  export QUORVANE_SECRET="$RUN/machine.secret"
+fi
+
 # The settings file, as an installation leaves it; the two passwords are stored protected for this
 # machine by the programs' own writer, their values passed on standard input.
 INI="$WORK/Quorvane.ini"
@@ -77,6 +85,7 @@ printf '%s\r\n' \
   "Tipo=1" \
   "gln=7790000000017" \
   "cuit=30712345671" >"$INI"
+chmod 0660 "$INI"
 INSTALLINI="$BUILD/tools/installini/installini"
 printf '%s\n' "demows-clave" | "$INSTALLINI" "$INI" Modo WssePassword
 printf '%s\n' "demo1234" | "$INSTALLINI" "$INI" User password

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the few bitmaps of the sales screen that the icon theme lacks:
-the mark-all pictures (black and red tick box) and the screen logo.
+the mark-all pictures (black and red tick box), the go-to-first and go-to-last arrows and the screen logo.
 Writes plain RGBA PNG files with zlib only, so it needs nothing installed."""
 import struct
 import sys
@@ -44,6 +44,27 @@ def tick_box(colour):
     return img
 
 
+def arrow_to_bar(up):
+    """A solid blue arrow pointing at a bar: to the first row (up) or to the last (down)."""
+    size = 24
+    img = canvas(size)
+    blue, edge = (20, 90, 200, 255), (10, 40, 110, 255)
+    for y in range(size):
+        for x in range(size):
+            row = y if up else size - 1 - y
+            bar = 2 <= row <= 4 and 3 <= x <= 20
+            head = 6 <= row <= 13 and abs(x - 11.5) <= row - 5.5
+            shaft = 13 < row <= 21 and 8 <= x <= 15
+            if bar or head or shaft:
+                img[y][x] = blue
+    for y in range(size):
+        for x in range(size):
+            if img[y][x] == blue and any(not (0 <= y + b < size and 0 <= x + a < size) or img[y + b][x + a][3] == 0
+                                         for a, b in ((1, 0), (-1, 0), (0, 1), (0, -1))):
+                img[y][x] = edge
+    return img
+
+
 def logo():
     size = 64
     img = canvas(size)
@@ -63,6 +84,8 @@ def main():
     out = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "resources" / "bitmaps")
     png(out / "b_marcablack.png", tick_box((0, 0, 0, 255)))
     png(out / "b_marcared.png", tick_box((220, 0, 0, 255)))
+    png(out / "b_xtop.png", arrow_to_bar(True))
+    png(out / "b_xbottom.png", arrow_to_bar(False))
     png(out / "logo.png", logo())
 
 

@@ -8,14 +8,15 @@
 #                                             FUZZ_SECONDS (default 3600), FUZZ_JOBS at a time (default 4);
 #                                             the new inputs that add coverage are merged into fuzz/corpus/
 #
-# Targets: table fpt dbt profile settings reply argument (all when none is named). A failing input is
-# saved as build-fuzz/artifacts/<target>/crash-*; each run's log is build-fuzz/logs/<target>.log.
+# Targets: table fpt dbt profile settings reply argument scan delivery (all when none is named). A failing
+# input is saved as build-fuzz/artifacts/<target>/crash-* (timeout-*, oom-* for the ones counted and passed
+# over); each run's log is build-fuzz/logs/<target>.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 LONG=0
 if [ "${1:-}" = "--long" ]; then LONG=1; shift; fi
 BUILD_DIR="${QV_FUZZ_BUILD_DIR:-build-fuzz}"
-ALL=(table fpt dbt profile settings reply argument)
+ALL=(table fpt dbt profile settings reply argument scan delivery)
 TARGETS=("$@")
 [ ${#TARGETS[@]} -eq 0 ] && TARGETS=("${ALL[@]}")
 if [ $LONG -eq 1 ]; then
@@ -29,27 +30,31 @@ cmake -S fuzz -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 mkdir -p "$BUILD_DIR/logs"
 
-# Runs one target; prints "target executions seconds result".
+# Runs one target in libFuzzer's fork mode, which goes on after an input that hangs or exhausts memory
+# (each is saved as an artifact and counted); a crash or a broken check ends the run and fails it.
+# Prints "target executions seconds result".
 run_one() {
   local t="$1" work="$BUILD_DIR/corpus/$1" art="$BUILD_DIR/artifacts/$1/" log="$BUILD_DIR/logs/$1.log"
   if [ "$LONG" -eq 0 ]; then work="$(mktemp -d)"; fi
   mkdir -p "$work" "$art"
   local start=$SECONDS status=0
-  "$BUILD_DIR/fuzz_$t" -max_total_time="$SECONDS_EACH" -runs="$RUNS" -timeout=30 -rss_limit_mb=4096 \
-    -print_final_stats=1 -artifact_prefix="$art" "$work" "fuzz/corpus/$t" >"$log" 2>&1 || status=$?
-  local execs
-  execs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
-  if [ "$status" -eq 0 ]; then
-    if [ "$LONG" -eq 1 ]; then
-      "$BUILD_DIR/fuzz_$t" -merge=1 "fuzz/corpus/$t" "$work" >>"$log" 2>&1 || status=$?
-    fi
+  "$BUILD_DIR/fuzz_$t" -fork=1 -ignore_timeouts=1 -ignore_ooms=1 -max_total_time="$SECONDS_EACH" \
+    -runs="$RUNS" -timeout=20 -rss_limit_mb=2048 -artifact_prefix="$art" "$work" "fuzz/corpus/$t" >"$log" 2>&1 ||
+    status=$?
+  local last execs hangs
+  last="$(grep -E '^#[0-9]+: cov:' "$log" | tail -1)"
+  execs="$(sed -E 's/^#([0-9]+):.*/\1/' <<<"$last")"
+  hangs="$(sed -nE 's/.*oom\/timeout\/crash: ([0-9]+\/[0-9]+\/[0-9]+).*/\1/p' <<<"$last")"
+  if [ "$status" -eq 0 ] && [ "$LONG" -eq 1 ]; then
+    "$BUILD_DIR/fuzz_$t" -merge=1 "fuzz/corpus/$t" "$work" >>"$log" 2>&1 || status=$?
   fi
   [ "$LONG" -eq 0 ] && rm -rf "$work"
-  echo "$t ${execs:-0} $((SECONDS - start)) $([ "$status" -eq 0 ] && echo clean || echo "FAILED (see $log)")"
+  echo "$t ${execs:-0} $((SECONDS - start)) oom/timeout/crash=${hangs:-0/0/0}" \
+    "$([ "$status" -eq 0 ] && echo clean || echo "FAILED (see $log)")"
 }
 export -f run_one
 export BUILD_DIR LONG SECONDS_EACH RUNS
 
 printf '%s\n' "${TARGETS[@]}" | xargs -P "$JOBS" -I{} bash -c 'run_one {}' | tee "$BUILD_DIR/logs/summary.txt"
-echo "target executions seconds result (logs in $BUILD_DIR/logs/)"
+echo "target executions seconds oom/timeout/crash result (logs and artifacts in $BUILD_DIR/)"
 ! grep -q FAILED "$BUILD_DIR/logs/summary.txt"

@@ -11,7 +11,9 @@ PACKAGES=(
   python3-dbf dbview
   clang libclang-rt-14-dev
   adwaita-icon-theme fonts-dejavu-core
-  libreoffice-writer-nogui libreoffice-dev python3-aiosmtpd poppler-utils openssl
+  fonts-wine fonts-liberation2 fonts-croscore qt6-translations-l10n openbox
+  cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
+  libreoffice-writer-nogui libreoffice-dev python3-aiosmtpd openssl unzip
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -33,4 +35,41 @@ if [ ! -s /etc/machine-id ] && [ ! -s /var/lib/dbus/machine-id ]; then
   else
     tr -d '-' </proc/sys/kernel/random/uuid | $SUDO tee /etc/machine-id >/dev/null
   fi
+fi
+
+# The secret the settings' passwords are protected with (with the machine's identity): 32 random bytes
+# made once, readable by root and the group quorvane only. The users who run the programs belong to
+# that group; set-up lets in the user who runs it, others with: usermod -aG quorvane USER
+SECRET=/etc/quorvane/machine.secret
+SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+getent group quorvane >/dev/null || $SUDO groupadd --system quorvane
+if [ ! -s "$SECRET" ] && ! $SUDO test -s "$SECRET"; then
+  $SUDO install -d -m 0755 /etc/quorvane
+  $SUDO sh -c 'umask 077; head -c 32 /dev/urandom >"$1.new" && chgrp quorvane "$1.new" && chmod 0640 "$1.new" && mv "$1.new" "$1"' sh "$SECRET"
+fi
+RUNNER="${SUDO_USER:-$(id -un)}"
+if [ "$RUNNER" != root ] && ! id -nG "$RUNNER" | tr ' ' '\n' | grep -qx quorvane; then
+  $SUDO usermod -aG quorvane "$RUNNER"
+  echo "setup: $RUNNER was let into the group quorvane (it takes effect at the next login)"
+fi
+
+# The print service with a PDF printer, so that the demo and the tests print for real. Where systemd
+# does not run (a container) the daemon is started directly; the queue is added once.
+SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+if ! lpstat -r >/dev/null 2>&1 || lpstat -r 2>/dev/null | grep -q "not running"; then
+  if command -v systemctl >/dev/null && systemctl is-system-running >/dev/null 2>&1; then
+    $SUDO systemctl start cups || true
+  else
+    $SUDO /usr/sbin/cupsd || true
+  fi
+  for _ in $(seq 50); do lpstat -r 2>/dev/null | grep -q "is running" && break; sleep 0.1; done
+fi
+if lpstat -r 2>/dev/null | grep -q "is running" && ! lpstat -p PDF >/dev/null 2>&1; then
+  ppd=$(lpinfo -m 2>/dev/null | awk '/CUPS-PDF/ {print $1; exit}')
+  $SUDO lpadmin -p PDF -E -v cups-pdf:/ ${ppd:+-m "$ppd"} || echo "setup: could not add the PDF printer queue" >&2
+fi
+# The queue turns jobs into PostScript for cups-pdf; through cairo the PDF it writes keeps its texts
+# (searchable, readable by pdftotext).
+if lpstat -p PDF >/dev/null 2>&1 && ! lpoptions -p PDF 2>/dev/null | grep -q "pdftops-renderer=pdftocairo"; then
+  $SUDO lpadmin -p PDF -o pdftops-renderer-default=pdftocairo || true
 fi

@@ -117,7 +117,7 @@ int main(int argc, char** argv)
     ini.close();
 
     service::ServiceAccount cuenta{url.toStdString(), "http://service.pami.org.ar/", "farmacia", "clave",
-                                   "wsuser", "wspass"};
+                                   "wsuser", "wspass", {}};
     std::vector<double> bristane, curlMs;
     for (int i = 0; i < kVueltas; ++i) {
         const double b = CorreBristane(dir, QString(kGtin) + ";" + QString::fromStdString(Serie("B", i))

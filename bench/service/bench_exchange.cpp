@@ -122,7 +122,7 @@ int main()
         std::fprintf(stderr, "simulator: %s\n", error.c_str());
         return 1;
     }
-    service::ServiceAccount account{sim.Url(), "urn:bench", "farmacia", "clave", "wsuser", "wspass"};
+    service::ServiceAccount account{sim.Url(), "urn:bench", "farmacia", "clave", "wsuser", "wspass", {}};
 
     std::vector<std::string> texts;
     std::vector<std::string> bodies;

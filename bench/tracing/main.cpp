@@ -48,7 +48,7 @@ std::unique_ptr<tracesim::Simulator> Simulador(const char* prefijo)
 
 service::ServiceAccount Cuenta(const std::string& url)
 {
-    return {url, "urn:bench:traza", "farmacia", "clave", "wsuser", "wsclave"};
+    return {url, "urn:bench:traza", "farmacia", "clave", "wsuser", "wsclave", {}};
 }
 
 // The bare loop: build, exchange and sort each request; nothing else.

@@ -1,5 +1,7 @@
 #include "support/FuzzFiles.h"
 
+#include "platform/MachineProtection.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -43,6 +45,14 @@ QByteArray ReadFile(const QString& path)
 void RemoveFile(const QString& path)
 {
     QFile::remove(path);
+}
+
+void UseScratchMachine()
+{
+    const QString secret = ScratchPath(QStringLiteral("machine.secret"));
+    WriteFile(secret, QByteArray(32, 'f'));
+    qputenv("QUORVANE_SECRET", secret.toLocal8Bit());
+    platform::MachineProtection::SetMachineIdentity("fuzz machine");
 }
 
 void Fail(std::string_view what, const QString& detail)

@@ -16,6 +16,9 @@ void WriteFile(const QString& path, const QByteArray& bytes);
 QByteArray ReadFile(const QString& path);
 void RemoveFile(const QString& path);
 
+// Protected settings use a secret of the scratch folder and a made-up machine identity.
+void UseScratchMachine();
+
 // A broken promise of the code under test: prints what and aborts, so the fuzzer keeps the input.
 [[noreturn]] void Fail(std::string_view what, const QString& detail = {});
 inline void Check(bool ok, std::string_view what, const QString& detail = {})

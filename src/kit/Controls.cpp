@@ -1,5 +1,6 @@
 #include "kit/Controls.h"
 
+#include "kit/Fonts.h"
 #include "kit/Guarded.h"
 #include "kit/ResourceLibrary.h"
 
@@ -7,8 +8,6 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QFontMetrics>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QWidget>
@@ -27,16 +26,14 @@ QColor ColorFromRgbNumber(unsigned number)
 
 QFont MakeFont(const QString& face, int height, bool bold)
 {
-    QFont font(face);
-    font.setBold(bold);
-    int pixels = std::max(1, height);
-    font.setPixelSize(pixels);
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return font;
-    // The cell (ascent and descent) must fit the height; Qt's pixel size is the em, which is smaller.
-    while (pixels > 1 && QFontMetrics(font).height() > height)
-        font.setPixelSize(--pixels);
-    return font;
+    return ChooseFont(face, height, bold).font;
+}
+
+void SetFixedWindowSize(QWidget* window, const QSize& size)
+{
+    if (window->windowFlags() & Qt::WindowMaximizeButtonHint)
+        window->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    window->setFixedSize(size.isValid() ? size : window->size());
 }
 
 void SetColors(QWidget* control, const QColor& text, const QColor& background, bool transparent)

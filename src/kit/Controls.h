@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -24,9 +25,12 @@ inline const QColor kHeaderBlue{3, 144, 203};
 // A Windows-style RGB number (red in the low byte: 13340675 = RGB(3,144,203)) as a colour.
 QColor ColorFromRgbNumber(unsigned number);
 
-// A font by face and Windows height (positive: the character cell in pixels): the largest pixel size
-// whose ascent and descent together fit in `height`.
+// A font by face and Windows height (positive: the character cell in pixels), as the font mapper
+// of kit/Fonts.h chooses it.
 QFont MakeFont(const QString& face, int height, bool bold = false);
+
+// A window of fixed size: `size` (its current size when invalid), no maximise box, not resizable.
+void SetFixedWindowSize(QWidget* window, const QSize& size = {});
 
 // Text and background colours of any control; an invalid background leaves it as it is.
 // `transparent` lets the parent show through (labels).

@@ -1,6 +1,7 @@
 #include "kit/Dialog.h"
 
 #include "kit/Busy.h"
+#include "kit/Controls.h"
 #include "kit/Desk.h"
 #include "kit/EntryField.h"
 #include "kit/Guarded.h"
@@ -8,14 +9,18 @@
 #include "kit/Sound.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFont>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
 #include <QUiLoader>
@@ -39,6 +44,50 @@ public:
         return QUiLoader::createWidget(className, parent, name);
     }
 };
+
+// Enter as the screens expect it: on a focused push button it presses the button; on a radio button,
+// check box or closed combo box it moves on to the next control, as Tab does (entry fields do the
+// same themselves).
+class EnterKey : public QObject {
+public:
+    explicit EnterKey(QObject* parent) : QObject(parent) {}
+
+    void Watch(QWidget* control)
+    {
+        if (qobject_cast<QAbstractButton*>(control) || qobject_cast<QComboBox*>(control))
+            control->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier))
+            return false;
+        auto* control = static_cast<QWidget*>(watched);
+        if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->view()->isVisible())
+            return false;
+        auto* button = qobject_cast<QAbstractButton*>(control);
+        if (button && !qobject_cast<QRadioButton*>(button) && !qobject_cast<QCheckBox*>(button)) {
+            if (button->isEnabled())
+                button->click();
+            return true;
+        }
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(control, &tab);
+        return true;
+    }
+};
+
+const char* const kEnterKeyName = "kitEnterKey";
+
+void WatchEnter(QDialog* dialog, QWidget* control)
+{
+    if (auto* enter = dialog->findChild<EnterKey*>(QString::fromLatin1(kEnterKeyName), Qt::FindDirectChildrenOnly))
+        enter->Watch(control);
+}
 
 } // namespace
 
@@ -72,7 +121,12 @@ Dialog::Dialog(const QString& templateName, QWidget* owner, const QString& root)
         button->setAutoDefault(false);
         button->setDefault(false);
     }
+    auto* enter = new EnterKey(dialog);
+    enter->setObjectName(QString::fromLatin1(kEnterKeyName));
+    for (QWidget* control : dialog->findChildren<QWidget*>())
+        enter->Watch(control);
     window_ = dialog;
+    object_ = dialog;
     QObject::connect(qApp, &QApplication::focusChanged, dialog, [this](QWidget* old, QWidget*) {
         if (old && Of(old) == this && IsOpen())
             RefreshEnableRules();
@@ -138,6 +192,7 @@ QWidget* Dialog::Replace(int id, QWidget* replacement)
         parent->layout()->replaceWidget(old, replacement);
     QWidget::setTabOrder(old, replacement);
     replacement->setVisible(!old->isHidden());
+    WatchEnter(window_, replacement);
     delete old;
     return replacement;
 }
@@ -201,6 +256,9 @@ int Dialog::Run(Placement placement)
         break;
     }
     }
+    // A template laid out by coordinates is a dialog of fixed size.
+    if (!window_->layout() && !window_->isSizeGripEnabled())
+        SetFixedWindowSize(window_);
     RefreshEnableRules();
     QTimer::singleShot(0, window_, [this] {
         if (onOpen_)
@@ -218,7 +276,8 @@ void Dialog::Close(int result)
 
 bool Dialog::IsOpen() const
 {
-    return window_ && window_->isVisible();
+    const auto* dialog = qobject_cast<const QDialog*>(object_.data());
+    return dialog && dialog->isVisible();
 }
 
 Dialog* Dialog::Of(const QWidget* widget)
@@ -247,6 +306,15 @@ void Wire(QAbstractButton* button, std::function<void()> action, Click click, co
                              if (Dialog* dialog = Dialog::Of(alive))
                                  dialog->RefreshEnableRules();
                      });
+}
+
+void SetBitmapButtons(const Dialog& dialog, std::initializer_list<BitmapButton> buttons)
+{
+    for (const BitmapButton& b : buttons) {
+        QAbstractButton* button = dialog.Button(b.id);
+        SetBitmap(button, QString::fromLatin1(b.bitmap));
+        SetBalloonTip(button, b.tip, b.tipTitle);
+    }
 }
 
 } // namespace kit

@@ -10,8 +10,9 @@
 //   int result = dlg.Run(kit::Placement::ScreenCentre);
 //
 // Every QLineEdit of a template is a kit::EntryField. Push buttons are never "default" buttons:
-// Enter in an entry field moves to the next control, Enter or Space on a button presses it; Esc
-// and the close box close the dialog with result 0.
+// Enter in an entry field, on a radio button, check box or combo box moves to the next control;
+// Enter or Space on a focused push button presses it; Esc and the close box close the dialog with
+// result 0.
 //
 // Enable rules are re-evaluated when the dialog opens, after every button action (OnClick, Wire)
 // and whenever the focus leaves a control of the dialog. Actions run under the default error
@@ -21,6 +22,7 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -82,6 +84,8 @@ public:
     void Update();
 
     // Shows the dialog modally at `placement` and returns its result (Close's value, 0 for Esc).
+    // A template laid out by coordinates (no layout, no size grip) shows at its size, fixed: no
+    // maximise box, not resizable.
     int Run(Placement placement = Placement::AsTemplate);
     void Close(int result = 0);
     bool IsOpen() const;
@@ -99,6 +103,9 @@ private:
     QString name_;
     QWidget* owner_;
     QPointer<QDialog> window_;
+    // The same window seen as an object: while it is being destroyed (its children going, the focus
+    // moving) it is no longer a QDialog, and only this pointer may be looked at without a downcast.
+    QPointer<QObject> object_;
     std::vector<Rule> rules_;
     std::function<void()> onOpen_;
     [[noreturn]] void Missing(int id, const char* what) const;
@@ -111,6 +118,16 @@ template <class T> T* Dialog::ControlAs(int id) const
         Missing(id, T::staticMetaObject.className());
     return typed;
 }
+
+// A bitmap button of a template: the resource bitmap it shows and its tooltip (a titled balloon when
+// it has a title).
+struct BitmapButton {
+    int id;
+    const char* bitmap;
+    QString tip;
+    QString tipTitle;
+};
+void SetBitmapButtons(const Dialog& dialog, std::initializer_list<BitmapButton> buttons);
 
 // Wires a button not made by a Dialog (bars, main window) like Dialog::OnClick: ignored while its
 // window is busy, the click unless Silent, the action under the default error handler, then the

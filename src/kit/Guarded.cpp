@@ -2,6 +2,7 @@
 
 #include "kit/BusyInput.h"
 #include "kit/Desk.h"
+#include "kit/Translations.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -87,7 +88,10 @@ bool RunHandled(const QString& where, const std::function<void()>& action)
     return false;
 }
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    InstallQtTranslations();
+}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {

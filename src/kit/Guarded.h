@@ -47,7 +47,7 @@ bool RunHandled(const QString& where, const std::function<void()>& action);
 QString ErrorReportText(const QString& text, const QString& where);
 
 // The application object of the programs: any exception escaping an event handler goes to the
-// default error handler instead of ending the process.
+// default error handler instead of ending the process; Qt's own texts are in Spanish.
 class Application : public QApplication {
 public:
     Application(int& argc, char** argv);

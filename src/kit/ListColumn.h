@@ -39,6 +39,7 @@ struct ListColumn {
                                            // in table mode the field's width
     bool toggleOnClick = false;            // a check cell toggled by a single click too
     ListColours headerColours;             // invalid: the list's header colours
+    std::optional<QFont> headerFont;       // this column's header font; none: the list's header font
     std::optional<QFont> font;             // data font; none: the list's font
     std::function<ListColours(int row)> colours; // colours of this column's cell in a row, over the row's
     int decimals = -1;                     // numbers: decimals shown; -1: 0 for whole numbers, else 2
@@ -73,6 +74,7 @@ struct ListColumn {
     ListColumn withAlignment(Qt::Alignment a) const { ListColumn c = *this; c.alignment = a; return c; }
     ListColumn withHeaderColours(ListColours h) const { ListColumn c = *this; c.headerColours = h; return c; }
     ListColumn withFont(const QFont& f) const { ListColumn c = *this; c.font = f; return c; }
+    ListColumn withHeaderFont(const QFont& f) const { ListColumn c = *this; c.headerFont = f; return c; }
     ListColumn withColours(std::function<ListColours(int row)> f) const { ListColumn c = *this; c.colours = std::move(f); return c; }
     ListColumn withDecimals(int d) const { ListColumn c = *this; c.decimals = d; return c; }
     ListColumn withGetter(std::function<QVariant(const ListRecord&)> g) const { ListColumn c = *this; c.get = std::move(g); return c; }

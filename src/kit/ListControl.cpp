@@ -1,9 +1,11 @@
 #include "kit/ListControl.h"
 
 #include "kit/Busy.h"
+#include "kit/ListAccessible.h"
 #include "kit/ListArrayModel.h"
 #include "kit/ListTableModel.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -82,7 +84,10 @@ protected:
         painter->drawLine(rect.topRight(), rect.bottomRight());
         painter->drawLine(rect.bottomLeft(), rect.bottomRight());
         painter->setPen(colours.text);
-        painter->setFont(list_->headerFontSet_ ? list_->headerFont_ : list_->font());
+        QFont font = list_->headerFontSet_ ? list_->headerFont_ : list_->font();
+        if (logicalIndex < list_->model_->columns().size() && list_->model_->column(logicalIndex).headerFont)
+            font = *list_->model_->column(logicalIndex).headerFont;
+        painter->setFont(font);
         painter->drawText(rect.adjusted(2, 1, -2, -1), int(list_->headerAlignment_),
                           model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString());
         painter->restore();
@@ -112,6 +117,7 @@ ListControl::ListControl(QWidget* parent) : QAbstractScrollArea(parent)
     connect(header_, &QHeaderView::sectionMoved, this, [this] { viewport()->update(); });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fetchIfShort(); });
     updateGeometries();
+    InstallListAccessibility();
 }
 
 ListControl::~ListControl()
@@ -207,6 +213,10 @@ void ListControl::rowsChanged()
         column_ = 0;
     updateScrollBars();
     viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent change(this, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&change);
+    }
     if (row_ != oldRow)
         emit currentRowChanged(row_);
 }

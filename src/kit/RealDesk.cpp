@@ -1,11 +1,21 @@
 #include "kit/RealDesk.h"
 
 #include "kit/ClickPlayer.h"
+#include "kit/Translations.h"
+#include "platform/Drives.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+#include <algorithm>
 #include <cstdlib>
 
 namespace kit {
@@ -24,6 +34,90 @@ QMessageBox::Icon IconOf(BoxKind kind)
     case BoxKind::NoYes: return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
+}
+
+const char* const kAnswer = "kitAnswer";
+
+// Room the frame of a box takes beside its text (icon, margins), and the window manager's buttons
+// and icon beside a title.
+constexpr int kBoxChrome = 90;
+constexpr int kTitleChrome = 120;
+
+// The text label at least as wide as the longest line of the text and as the title needs, never
+// wider than the screen allows; Qt's box wraps only what is wider than its label.
+void KeepLinesWhole(QMessageBox& message, const QWidget* parent)
+{
+    auto* label = message.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (!label || !screen)
+        return;
+    const QFontMetrics textMetrics(label->font());
+    int longest = 0;
+    for (const QString& line : message.text().split(QLatin1Char('\n')))
+        longest = std::max(longest, textMetrics.horizontalAdvance(line) + 2);
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    const int forTitle = QFontMetrics(titleFont).horizontalAdvance(message.windowTitle()) + kTitleChrome - kBoxChrome;
+    const int widest = screen->availableGeometry().width() - kBoxChrome;
+    label->setMinimumWidth(std::min(std::max(longest, forTitle), widest));
+}
+
+// The folders of a file dialog's "look in" list and side bar as the user knows them: drive-letter
+// paths ("C:\\quorvane"), the drives themselves in the side bar.
+class DrivePaths : public QObject {
+public:
+    DrivePaths(QFileDialog& dialog) : QObject(&dialog), drives_(platform::Drives::FromEnvironment())
+    {
+        QList<QUrl> roots;
+        for (QChar letter = QLatin1Char('A'); letter <= QLatin1Char('Z'); letter = QChar(letter.unicode() + 1))
+            if (const QString root = drives_.Root(letter); !root.isEmpty())
+                roots << QUrl::fromLocalFile(root);
+        dialog.setSidebarUrls(roots);
+        if (auto* lookIn = dialog.findChild<QComboBox*>(QStringLiteral("lookInCombo")))
+            Follow(lookIn->model());
+        if (auto* sideBar = dialog.findChild<QAbstractItemView*>(QStringLiteral("sidebar")))
+            Follow(sideBar->model());
+    }
+
+private:
+    // Qt's list of folders keeps each folder's URL under this role.
+    static constexpr int kUrlRole = Qt::UserRole + 1;
+
+    void Follow(QAbstractItemModel* model)
+    {
+        if (!model)
+            return;
+        const auto relabel = [this, model] { Relabel(model); };
+        connect(model, &QAbstractItemModel::rowsInserted, this, relabel);
+        connect(model, &QAbstractItemModel::dataChanged, this, relabel);
+        connect(model, &QAbstractItemModel::modelReset, this, relabel);
+        Relabel(model);
+    }
+
+    void Relabel(QAbstractItemModel* model)
+    {
+        if (relabelling_)
+            return;
+        relabelling_ = true;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            const QUrl url = index.data(kUrlRole).toUrl();
+            if (!url.isLocalFile())
+                continue;
+            const QString shown = drives_.Windows(url.toLocalFile());
+            if (index.data(Qt::DisplayRole).toString() != shown)
+                model->setData(index, shown, Qt::DisplayRole);
+        }
+        relabelling_ = false;
+    }
+
+    platform::Drives drives_;
+    bool relabelling_ = false;
+};
+
+void ShowDrivePaths(QFileDialog& dialog)
+{
+    new DrivePaths(dialog);
 }
 
 QString ShownText(QString text)
@@ -55,58 +149,91 @@ QString QtFileFilter(const QString& pairs)
 RealDesk::RealDesk() = default;
 RealDesk::~RealDesk() = default;
 
-int RealDesk::ShowBox(const Box& box, QWidget* parent)
+std::unique_ptr<QMessageBox> MakeMessageBox(const Box& box, QWidget* parent)
 {
-    if (!parent)
-        parent = QApplication::activeWindow();
-    QMessageBox message(IconOf(box.kind), box.title, ShownText(box.text), QMessageBox::NoButton, parent);
-    QAbstractButton* first = nullptr;
-    QAbstractButton* second = nullptr;
+    InstallQtTranslations();
+    auto message = std::make_unique<QMessageBox>(IconOf(box.kind), box.title, ShownText(box.text),
+                                                 QMessageBox::NoButton, parent);
+    message->setTextFormat(Qt::PlainText);
+    const auto numbered = [](QPushButton* button, int answer) {
+        button->setProperty(kAnswer, answer);
+        return button;
+    };
+    QPushButton* first = nullptr;
+    QPushButton* second = nullptr;
     switch (box.kind) {
     case BoxKind::Information:
     case BoxKind::Alert:
     case BoxKind::Stop:
-        first = message.addButton(QMessageBox::Ok);
-        message.setDefaultButton(static_cast<QPushButton*>(first));
+        first = numbered(message->addButton(QMessageBox::Ok), 1);
         break;
     case BoxKind::Attention:
-        first = message.addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);
-        message.setDefaultButton(static_cast<QPushButton*>(first));
+        first = numbered(message->addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole), 1);
         break;
     case BoxKind::YesNo:
     case BoxKind::NoYes:
-        first = message.addButton(QMessageBox::Yes);
-        second = message.addButton(QMessageBox::No);
-        message.setDefaultButton(static_cast<QPushButton*>(box.kind == BoxKind::YesNo ? first : second));
-        message.setEscapeButton(second);
+        first = numbered(message->addButton(QMessageBox::Yes), 1);
+        second = numbered(message->addButton(QMessageBox::No), 2);
         break;
     case BoxKind::ErrorReport:
-        first = message.addButton(QStringLiteral("&Quit"), QMessageBox::RejectRole);
-        second = message.addButton(QStringLiteral("&Continue"), QMessageBox::AcceptRole);
-        message.setDefaultButton(static_cast<QPushButton*>(first));
-        message.setEscapeButton(second);
+        first = numbered(message->addButton(QStringLiteral("&Quit"), QMessageBox::RejectRole), 1);
+        second = numbered(message->addButton(QStringLiteral("&Continue"), QMessageBox::AcceptRole), 2);
         break;
     }
-    message.exec();
-    if (second && message.clickedButton() == second)
+    message->setDefaultButton(box.kind == BoxKind::NoYes ? second : first);
+    if (second)
+        message->setEscapeButton(second);
+    KeepLinesWhole(*message, parent);
+    return message;
+}
+
+int AnswerOf(const QMessageBox& message, BoxKind kind)
+{
+    const QAbstractButton* clicked = message.clickedButton();
+    const int answer = clicked ? clicked->property(kAnswer).toInt() : 0;
+    if (answer == 2)
         return 2;
-    if (!second && box.kind != BoxKind::Information && message.clickedButton() != first)
-        return 0;
-    return 1;
+    if (answer == 1 || kind == BoxKind::Information || IsQuestion(kind))
+        return 1;
+    return 0; // a one-button box closed without its button
+}
+
+int RealDesk::ShowBox(const Box& box, QWidget* parent)
+{
+    if (!parent)
+        parent = QApplication::activeWindow();
+    const std::unique_ptr<QMessageBox> message = MakeMessageBox(box, parent);
+    message->exec();
+    return AnswerOf(*message, box.kind);
+}
+
+std::unique_ptr<QFileDialog> MakeFileDialog(const FileRequest& request, QWidget* parent)
+{
+    InstallQtTranslations();
+    auto dialog = std::make_unique<QFileDialog>(parent, request.title, request.folder, QtFileFilter(request.filter));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    if (request.mode == FileMode::Open) {
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+    } else {
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+        if (!request.defaultName.isEmpty())
+            dialog->selectFile(request.defaultName);
+    }
+    ShowDrivePaths(*dialog);
+    return dialog;
 }
 
 QString RealDesk::AskFile(const FileRequest& request, QWidget* parent)
 {
     if (!parent)
         parent = QApplication::activeWindow();
-    const QString filter = QtFileFilter(request.filter);
-    if (request.mode == FileMode::Open)
-        return QFileDialog::getOpenFileName(parent, request.title, request.folder, filter);
-    QString start = request.folder;
-    if (!request.defaultName.isEmpty())
-        start = start.isEmpty() ? request.defaultName : start + QLatin1Char('/') + request.defaultName;
-    return QFileDialog::getSaveFileName(parent, request.title, start, filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(request, parent);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return {};
+    return dialog->selectedFiles().constFirst();
 }
 
 void RealDesk::Click()

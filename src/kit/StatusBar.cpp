@@ -1,15 +1,39 @@
 #include "kit/StatusBar.h"
 
 #include "kit/Controls.h"
+#include "kit/DateTimeSettings.h"
 #include "kit/ResourceLibrary.h"
 
 #include <QDateTime>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QTimer>
 
 namespace kit {
+
+namespace {
+
+// An item's text, ended with "…" when it is wider than the item.
+class ItemLabel : public QLabel {
+public:
+    ItemLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(area, static_cast<int>(alignment()),
+                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
+
+} // namespace
 
 StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent), message_(new QLabel(this))
 {
@@ -38,7 +62,7 @@ QLabel* StatusBar::AddItem(const QString& text, int width, const QString& bitmap
         SetBitmap(picture, bitmapName);
         row->addWidget(picture);
     }
-    auto* label = new QLabel(text, item);
+    auto* label = new ItemLabel(text, item);
     row->addWidget(label, 1);
     item->setFixedWidth(width);
     addPermanentWidget(item);
@@ -62,8 +86,12 @@ void StatusBar::AddDateAndClock()
 
 bool StatusBar::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == date_ || watched == clock_) && event->type() == QEvent::MouseButtonRelease)
+    if ((watched == date_ || watched == clock_) && event->type() == QEvent::MouseButtonRelease) {
+        QString error;
+        if (!OpenDateTimeSettings(&error))
+            SetMessage(error);
         emit DateTimeClicked();
+    }
     return QStatusBar::eventFilter(watched, event);
 }
 

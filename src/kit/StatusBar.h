@@ -1,7 +1,9 @@
 #pragma once
 // A status bar: a message area, items of fixed width (text and optional bitmap), and the date
-// (dd/mm/yy, red) and clock (hh:mm:ss) refreshed every second. A click on the date or the clock
-// emits DateTimeClicked (the program decides what opens).
+// (dd/mm/yy, red) and clock (hh:mm:ss) refreshed every second. An item's text too long for it ends
+// in "…" (its text() stays whole). A click on the date or the clock opens the desktop's date and
+// time settings (kit/DateTimeSettings.h), saying in the message area when it cannot, and emits
+// DateTimeClicked.
 #include <QStatusBar>
 
 class QLabel;

@@ -83,6 +83,22 @@ QString Drives::Local(const QString& windowsPath) const
     return FindNoCase(QDir::cleanPath(base + rest));
 }
 
+QString Drives::Windows(const QString& localPath) const
+{
+    const QString path = CleanFolder(localPath);
+    const Mapping* drive = nullptr;
+    for (const Mapping& m : drives_)
+        if (Holds(m.root, path) && (!drive || m.root.size() > drive->root.size()))
+            drive = &m;
+    if (!drive)
+        return localPath;
+    QString rest = drive->root == QLatin1String("/") ? path : path.mid(drive->root.size());
+    rest.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    if (!rest.startsWith(QLatin1Char('\\')))
+        rest.prepend(QLatin1Char('\\'));
+    return drive->letter + QStringLiteral(":") + rest;
+}
+
 QString FindNoCase(const QString& path)
 {
     if (path.isEmpty() || QFileInfo::exists(path))

@@ -28,6 +28,10 @@ public:
     // case (a table named "glns" finds "GLNS.DBF"); missing ones keep the spelling given.
     QString Local(const QString& windowsPath) const;
 
+    // The Windows path a user sees for a local path: "C:\quorvane\Quorvane.ini" for a file under the
+    // folder of drive C (the deepest mapped folder holding it wins); a path on no drive unchanged.
+    QString Windows(const QString& localPath) const;
+
     // Errors of the mapping text ("X=folder" items that could not be read); empty when it is sound.
     QString MappingErrors() const { return errors_; }
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace platform {
@@ -94,26 +96,62 @@ struct HttpRequestCallbacks {
     static size_t Body(char* data, size_t size, size_t count, void* user)
     {
         auto* self = static_cast<HttpRequest*>(user);
-        self->response_.append(data, size * count);
-        return size * count;
+        const size_t n = size * count;
+        if (n > self->limits_.maxReply - std::min(self->limits_.maxReply, self->response_.size())) {
+            self->replyTooLarge_ = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
+        self->response_.append(data, n);
+        return n;
     }
     static size_t Header(char* data, size_t size, size_t count, void* user)
     {
         auto* self = static_cast<HttpRequest*>(user);
         std::string_view line(data, size * count);
         const auto colon = line.find(':');
-        if (colon != std::string_view::npos && EqualNoCase(line.substr(0, colon), "content-type")) {
-            std::string value(line.substr(colon + 1));
-            while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back())))
-                value.pop_back();
+        if (colon == std::string_view::npos)
+            return size * count;
+        const std::string_view name = line.substr(0, colon);
+        std::string value(line.substr(colon + 1));
+        while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back())))
+            value.pop_back();
+        if (EqualNoCase(name, "content-type"))
             self->responseContentType_ = Lower(value);
+        if (EqualNoCase(name, "content-length")) {
+            // Room for the whole body at once, within the cap (curl refuses a longer one).
+            const unsigned long long length = std::strtoull(value.c_str(), nullptr, 10);
+            if (length <= self->limits_.maxReply)
+                self->response_.reserve(size_t(length));
         }
         return size * count;
     }
-    // Fails the transfer when no byte went either way for the idle time-out.
+    // Hands curl the body; a second pass over it is never asked for (see Rewind).
+    static size_t Read(char* buffer, size_t size, size_t count, void* user)
+    {
+        auto* self = static_cast<HttpRequest*>(user);
+        const size_t n = std::min(size * count, self->body_.size() - self->bodySent_);
+        std::memcpy(buffer, self->body_.data() + self->bodySent_, n);
+        self->bodySent_ += n;
+        return n;
+    }
+    // curl rewinds the body only to send it again: after a kept-alive connection died under
+    // the request, or on a redirect or an authentication round. The peer may already have
+    // acted on the request, so the send fails instead.
+    static int Rewind(void*, curl_off_t, int) { return CURL_SEEKFUNC_FAIL; }
+    // The connection is up (new or reused): the idle limit starts now.
+    static int Connected(void* user, char*, char*, int, int)
+    {
+        auto* self = static_cast<HttpRequest*>(user);
+        self->connected_ = true;
+        self->lastActivity_ = std::chrono::steady_clock::now();
+        return CURL_PREREQFUNC_OK;
+    }
+    // Fails the transfer when, once connected, no byte went either way for the idle limit.
     static int Progress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded)
     {
         auto* self = static_cast<HttpRequest*>(user);
+        if (!self->connected_)
+            return 0;
         const auto now = std::chrono::steady_clock::now();
         const curl_off_t moved = downloaded + uploaded;
         if (moved != self->lastMoved_) {
@@ -121,7 +159,7 @@ struct HttpRequestCallbacks {
             self->lastActivity_ = now;
             return 0;
         }
-        if (now - self->lastActivity_ >= self->idleTimeout_) {
+        if (now - self->lastActivity_ >= self->limits_.idle) {
             self->idleExpired_ = true;
             return 1;
         }
@@ -139,12 +177,6 @@ HttpRequest::~HttpRequest()
 {
     if (curl_)
         curl_easy_cleanup(static_cast<CURL*>(curl_));
-}
-
-void HttpRequest::SetTimeouts(std::chrono::milliseconds connect, std::chrono::seconds idle)
-{
-    connectTimeout_ = connect;
-    idleTimeout_ = idle;
 }
 
 bool HttpRequest::Fail(std::string text)
@@ -216,6 +248,12 @@ int HttpRequest::Configure()
     set(CURLOPT_WRITEDATA, static_cast<void*>(this));
     set(CURLOPT_HEADERFUNCTION, &HttpRequestCallbacks::Header);
     set(CURLOPT_HEADERDATA, static_cast<void*>(this));
+    set(CURLOPT_READFUNCTION, &HttpRequestCallbacks::Read);
+    set(CURLOPT_READDATA, static_cast<void*>(this));
+    set(CURLOPT_SEEKFUNCTION, &HttpRequestCallbacks::Rewind);
+    set(CURLOPT_SEEKDATA, static_cast<void*>(this));
+    set(CURLOPT_PREREQFUNCTION, &HttpRequestCallbacks::Connected);
+    set(CURLOPT_PREREQDATA, static_cast<void*>(this));
     configured_ = rc == CURLE_OK;
     return rc;
 }
@@ -258,25 +296,32 @@ bool HttpRequest::Send(std::string_view body)
             rc = curl_easy_setopt(curl, option, value);
     };
     set(CURLOPT_URL, url_.c_str());
-    set(CURLOPT_POSTFIELDS, body.data());
     set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
     set(CURLOPT_HTTPHEADER, list.get());
-    set(CURLOPT_CONNECTTIMEOUT_MS, long(connectTimeout_.count()));
+    set(CURLOPT_CONNECTTIMEOUT_MS, long(limits_.connect.count()));
+    set(CURLOPT_TIMEOUT_MS, long(limits_.total.count()));
+    set(CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits_.maxReply));
     if (rc != CURLE_OK) {
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
         return Fail(std::string("curl_easy_setopt: ") + curl_easy_strerror(rc));
     }
 
+    body_ = body;
+    bodySent_ = 0;
+    connected_ = false;
     lastMoved_ = -1;
-    lastActivity_ = std::chrono::steady_clock::now();
     idleExpired_ = false;
+    replyTooLarge_ = false;
     rc = curl_easy_perform(curl);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, static_cast<const char*>(nullptr));
+    body_ = {};
     if (rc != CURLE_OK) {
         response_.clear();
+        response_.shrink_to_fit();
         if (rc == CURLE_ABORTED_BY_CALLBACK && idleExpired_)
-            return Fail("Operation timed out: no data for " + std::to_string(idleTimeout_.count()) + " seconds");
+            return Fail("Operation timed out: no data for " + std::to_string(limits_.idle.count()) + " ms");
+        if (replyTooLarge_ || rc == CURLE_FILESIZE_EXCEEDED)
+            return Fail("Reply larger than " + std::to_string(limits_.maxReply) + " bytes");
         return Fail(errorBuffer_[0] ? std::string(errorBuffer_) : std::string(curl_easy_strerror(rc)));
     }
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status_);

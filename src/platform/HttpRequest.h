@@ -9,12 +9,23 @@
 
 namespace platform {
 
+// How long a send may wait and how much it may take in.
+struct HttpLimits {
+    std::chrono::milliseconds connect{60000}; // to establish the connection
+    std::chrono::milliseconds idle{30000};    // without any byte either way, once connected
+    std::chrono::milliseconds total{120000};  // the whole exchange, connect included
+    size_t maxReply = size_t(64) << 20;       // bytes of reply body
+};
+
 // The HTTP request object ("Microsoft.XMLHTTP"): one libcurl easy handle, reused for every
 // request made through this object so that the connection stays alive between them.
-// Synchronous only. TLS certificates and host names are verified. A connect that takes
-// longer than the connect time-out, or a transfer without any data for the idle time-out,
-// fails the send. Names in the reserved top-level domain ".invalid" never resolve
-// (they are refused before any look-up).
+// Synchronous only. TLS certificates and host names are verified. A send fails when the
+// connect takes longer than its limit, when no byte moves for the idle limit once connected,
+// when the whole exchange takes longer than its limit, or when the reply grows past its cap.
+// A request body goes out at most once: when a kept-alive connection dies under a request,
+// the send fails instead of being repeated on a new connection (the peer may have acted on
+// it). Names in the reserved top-level domain ".invalid" never resolve (they are refused
+// before any look-up).
 //
 //   HttpRequest http;
 //   http.Open("POST", url);                    // false: LastError() says why
@@ -23,9 +34,6 @@ namespace platform {
 //   http.ResponseText();
 class HttpRequest : public AutomationObject {
 public:
-    static constexpr std::chrono::milliseconds kDefaultConnectTimeout{60000};
-    static constexpr std::chrono::seconds kDefaultIdleTimeout{30};
-
     HttpRequest();
     ~HttpRequest() override;
     HttpRequest(const HttpRequest&) = delete;
@@ -48,10 +56,13 @@ public:
     long Status() const { return status_; }
     // The reply body as UTF-8 (a Windows-1252 or ISO-8859-1 charset is converted).
     const std::string& ResponseText() const { return response_; }
+    // The reply body, moved out (ResponseText() is then empty).
+    std::string TakeResponseText() { return std::move(response_); }
     // The detail of the last failure (curl's error buffer, or the reason Open refused).
     const std::string& LastError() const { return error_; }
 
-    void SetTimeouts(std::chrono::milliseconds connect, std::chrono::seconds idle);
+    void SetLimits(const HttpLimits& limits) { limits_ = limits; }
+    const HttpLimits& Limits() const { return limits_; }
 
 private:
     bool Fail(std::string text);
@@ -68,11 +79,14 @@ private:
     std::string responseContentType_;
     std::string error_;
     long status_ = 0;
-    std::chrono::milliseconds connectTimeout_ = kDefaultConnectTimeout;
-    std::chrono::seconds idleTimeout_ = kDefaultIdleTimeout;
+    HttpLimits limits_;
+    std::string_view body_;   // the body being sent
+    size_t bodySent_ = 0;     // bytes of it handed to curl
+    bool connected_ = false;  // the idle limit runs from here
     long long lastMoved_ = -1;
     std::chrono::steady_clock::time_point lastActivity_;
     bool idleExpired_ = false;
+    bool replyTooLarge_ = false;
 
     friend struct HttpRequestCallbacks;
 };

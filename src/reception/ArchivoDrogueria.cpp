@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 
 namespace reception {
 
@@ -125,14 +126,23 @@ bool LeeArchivoEntrega(const QString& ruta, QByteArray& contenido, QString& moti
         motivo = archivo.errorString();
         return false;
     }
-    contenido = archivo.read(kMaximoBytes + 1);
-    if (archivo.error() != QFileDevice::NoError) {
-        motivo = archivo.errorString();
-        return false;
-    }
-    if (contenido.size() > kMaximoBytes) {
-        motivo = QStringLiteral("EL ARCHIVO ES DEMASIADO GRANDE");
-        return false;
+    // In blocks, so that a small file costs no large buffer and a file that grows while it is read
+    // still stops at the limit.
+    contenido.clear();
+    std::array<char, 64 * 1024> bloque;
+    for (;;) {
+        const qint64 leidos = archivo.read(bloque.data(), qint64(bloque.size()));
+        if (leidos < 0) {
+            motivo = archivo.errorString();
+            return false;
+        }
+        if (leidos == 0)
+            break;
+        contenido.append(bloque.data(), qsizetype(leidos));
+        if (contenido.size() > kMaximoBytes) {
+            motivo = QStringLiteral("EL ARCHIVO ES DEMASIADO GRANDE");
+            return false;
+        }
     }
     return true;
 }

@@ -1,20 +1,14 @@
 #include "reception/ConfirmarTransacciones.h"
 
-#include "kit/Busy.h"
 #include "kit/ListArrayModel.h"
-#include "kit/ListControl.h"
 #include "kit/MessageBoxes.h"
 #include "reception/FilaRecepcion.h"
 #include "reception/RecepcionTextos.h"
-#include "service/Copies.h"
 #include "service/Exchange.h"
-#include "service/KitAlert.h"
 #include "service/TransaccionesRequests.h"
 #include "service/XmlGet.h"
 #include "shell/AppState.h"
-#include "tracing/VentasTextos.h"
 
-#include <optional>
 
 namespace reception {
 
@@ -53,45 +47,33 @@ void AnotaRespuesta(kit::ListArrayModel& filas, int n, const service::Reply& rep
 
 bool ConfirmarTransacciones(RecepcionPantalla& pantalla)
 {
-    service::ServiceObjects objetos;
-    if (!service::Conectar(objetos))
+    Pasada pasada(pantalla);
+    if (!pasada.Empieza())
         return false;
 
     shell::AppState& app = shell::App();
     kit::ListArrayModel& filas = *pantalla.filas;
-    std::optional<kit::WaitCursor> espera(std::in_place);
-    if (pantalla.listado)
-        pantalla.listado->goTop();
-    Medidor medidor(pantalla.medidor);
-    medidor.Rango(filas.rowCount());
+    pasada.Barra().Rango(filas.rowCount());
 
     const service::ServiceAccount cuenta = app.Cuenta();
-    const std::string carpeta = pantalla.carpetaCopias.toStdString();
     std::string respuestas;
-    const service::CopyRule copias{carpeta, kCopiaRespuestaReq, {}, &respuestas, "\r\n"};
-
+    const service::CopyRule copias{pasada.Carpeta(), kCopiaRespuestaReq, {}, &respuestas, "\r\n"};
     for (int n = 0; n < filas.rowCount(); ++n) {
-        medidor.Pon(n + 1);
+        pasada.Barra().Pon(n + 1);
         const Respuesta respuesta = RespuestaDeFila(app, cuenta, filas.row(n));
         if (!respuesta.operacion)
             continue;
         app.cXml = QString::fromStdString(respuesta.cXml);
-        const service::Reply reply = service::Exchange(objetos, cuenta, respuesta.operacion, respuesta.cXml, copias);
+        const service::Reply reply =
+            service::Exchange(pasada.Objetos(), cuenta, respuesta.operacion, respuesta.cXml, copias);
         if (reply.outcome == service::Outcome::SendFailure) {
-            espera.reset();
-            objetos.Release();
-            kit::ShowAlert(QString::fromUtf8(tracing::kSinConexion), QString::fromLatin1(tracing::kTituloError));
+            pasada.FallaEnvio();
             return false;
         }
         AnotaRespuesta(filas, n, reply);
     }
 
-    if (!respuestas.empty())
-        service::WriteCopy(carpeta, kCopiaRespuestaRes, respuestas);
-    espera.reset();
-    medidor.ACero();
-    ListaAlPrincipio(pantalla);
-    objetos.Release();
+    pasada.Termina(kCopiaRespuestaRes, respuestas);
     kit::ShowInformation(QStringLiteral("PROCESO FINALIZADO..."), QStringLiteral(" INFORMACION"));
     return true;
 }

@@ -1,21 +1,15 @@
 #include "reception/ObtenerDatos.h"
 
-#include "kit/Busy.h"
 #include "kit/ListArrayModel.h"
-#include "kit/ListControl.h"
 #include "kit/MessageBoxes.h"
 #include "reception/FilaRecepcion.h"
 #include "reception/RecepcionTextos.h"
-#include "service/Copies.h"
 #include "service/Exchange.h"
-#include "service/KitAlert.h"
 #include "service/TransaccionesRequests.h"
 #include "service/XmlGet.h"
 #include "shell/AppState.h"
 #include "tracing/ParteCodigo.h"
-#include "tracing/VentasTextos.h"
 
-#include <optional>
 #include <string_view>
 
 namespace reception {
@@ -109,48 +103,37 @@ bool ObtenerDatos(RecepcionPantalla& pantalla)
                        QStringLiteral(" Por favor verifique..."));
         return true;
     }
-    service::ServiceObjects objetos;
-    if (!service::Conectar(objetos))
+    Pasada pasada(pantalla);
+    if (!pasada.Empieza())
         return false;
 
     shell::AppState& app = shell::App();
-    std::optional<kit::WaitCursor> espera(std::in_place);
     app.cGlnOrigen = app.cGlnOrigen.trimmed();
     app.cGlnDestino = app.cGlnDestino.trimmed();
-    if (pantalla.listado)
-        pantalla.listado->goTop();
-    Medidor medidor(pantalla.medidor);
-    medidor.Rango(kPasosMedidor);
+    pasada.Barra().Rango(kPasosMedidor);
 
     const service::ServiceAccount cuenta = app.Cuenta();
-    const std::string carpeta = pantalla.carpetaCopias.toStdString();
-    const service::CopyRule copias{carpeta, kCopiaConsultaReq, kCopiaConsultaRes, nullptr, {}};
+    const service::CopyRule copias{pasada.Carpeta(), kCopiaConsultaReq, kCopiaConsultaRes, nullptr, {}};
     std::string informe;
     int encontradas = 0;
     int paso = 0;
-    auto termina = [&] {
-        espera.reset();
-        objetos.Release();
-    };
-
     for (int n = 0; n < filas.rowCount(); ++n) {
         const shell::Fila fila = filas.row(n);
         if (YaEncontrada(fila))
             continue;
         paso = paso >= kPasosMedidor - 1 ? 1 : paso + 1;
-        medidor.Pon(paso);
+        pasada.Barra().Pon(paso);
 
         const std::string cXml = service::RequestGetTransaccionesNoConfirmadas(cuenta, Consulta(app, fila));
         app.cXml = QString::fromStdString(cXml);
         const service::Reply reply =
-            service::Exchange(objetos, cuenta, service::kOpGetTransaccionesNoConfirmadas, cXml, copias);
+            service::Exchange(pasada.Objetos(), cuenta, service::kOpGetTransaccionesNoConfirmadas, cXml, copias);
         if (reply.outcome == service::Outcome::SendFailure) {
-            termina();
-            kit::ShowAlert(QString::fromUtf8(tracing::kSinConexion), QString::fromLatin1(tracing::kTituloError));
+            pasada.FallaEnvio();
             return false;
         }
         if (reply.outcome == service::Outcome::ErrorReply) {
-            termina();
+            pasada.Corta();
             kit::ShowStop(QString::fromStdString(reply.errorText), QStringLiteral("SE PRODUJO UN ERROR.."));
             return false;
         }
@@ -163,12 +146,7 @@ bool ObtenerDatos(RecepcionPantalla& pantalla)
         informe += "\r\n";
     }
 
-    if (!informe.empty())
-        service::WriteCopy(carpeta, kCopiaConsultaRes, informe);
-    espera.reset();
-    medidor.ACero();
-    ListaAlPrincipio(pantalla);
-    objetos.Release();
+    pasada.Termina(kCopiaConsultaRes, informe);
     kit::ShowInformation(ResumenConsulta(encontradas), QStringLiteral(" LEA CON ATENCION..."));
     return true;
 }

@@ -2,6 +2,10 @@
 
 #include "kit/Busy.h"
 #include "kit/ListControl.h"
+#include "kit/MessageBoxes.h"
+#include "service/Copies.h"
+#include "service/KitAlert.h"
+#include "tracing/VentasTextos.h"
 
 #include <algorithm>
 
@@ -52,6 +56,38 @@ void ListaAlPrincipio(RecepcionPantalla& pantalla)
     pantalla.listado->goTop();
     pantalla.listado->viewport()->update();
     pantalla.listado->setFocus();
+}
+
+bool Pasada::Empieza()
+{
+    if (!service::Conectar(objetos_))
+        return false;
+    espera_.emplace();
+    if (pantalla_.listado)
+        pantalla_.listado->goTop();
+    return true;
+}
+
+void Pasada::Corta()
+{
+    espera_.reset();
+    objetos_.Release();
+}
+
+void Pasada::FallaEnvio()
+{
+    Corta();
+    kit::ShowAlert(QString::fromUtf8(tracing::kSinConexion), QString::fromLatin1(tracing::kTituloError));
+}
+
+void Pasada::Termina(const char* copia, const std::string& texto)
+{
+    if (!texto.empty())
+        service::WriteCopy(Carpeta(), copia, texto);
+    espera_.reset();
+    medidor_.ACero();
+    ListaAlPrincipio(pantalla_);
+    objetos_.Release();
 }
 
 } // namespace reception

@@ -228,13 +228,7 @@ void PantallaRecepcion::ConstruyeCampos(kit::Dialog& dlg)
 
 void PantallaRecepcion::ConectaBotones(kit::Dialog& dlg)
 {
-    struct Imagen {
-        int id;
-        const char* bitmap;
-        QString tip;
-        QString tituloTip;
-    };
-    const Imagen imagenes[] = {
+    kit::SetBitmapButtons(dlg, {
         {kIrPrincipio, "b_xtop", QStringLiteral("Ir al principio"), {}},
         {kIrFinal, "b_xbottom", QStringLiteral("Ir al final"), {}},
         {kImportar, "b_xfind", QStringLiteral("Importar Datos Desde Factura de Drogueria"), {}},
@@ -243,12 +237,7 @@ void PantallaRecepcion::ConectaBotones(kit::Dialog& dlg)
         {kBorrar, "b_xcut",
          QStringLiteral("Elimina del listado la Transaccion Seleccionada\r\nNO SE ELIMINA la Transacción verdadera"),
          QStringLiteral("ELIMINAR REGISTRO")},
-    };
-    for (const Imagen& i : imagenes) {
-        QAbstractButton* boton = dlg.Button(i.id);
-        kit::SetBitmap(boton, QString::fromLatin1(i.bitmap));
-        kit::SetBalloonTip(boton, i.tip, i.tituloTip);
-    }
+    });
     consultar_ = dlg.Button(kConsultar);
     consultar_->setEnabled(false);
     QAbstractButton* importar = dlg.Button(kImportar);

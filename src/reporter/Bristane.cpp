@@ -1,7 +1,9 @@
 #include "reporter/Bristane.h"
 
 #include "platform/Clock.h"
+#include "platform/Cp1252.h"
 #include "platform/Drives.h"
+#include "platform/HttpLimitsIni.h"
 #include "platform/Settings.h"
 #include "reporter/ModuloCajas.h"
 #include "reporter/RegistraMxtraza.h"
@@ -42,6 +44,9 @@ void LeeSettings(BristaneState& st)
     st.cWsseUsuario = lee("Modo", "WsseUsuario");
     st.cWssePassword = lee("Modo", "WssePassword");
     st.cNamespace = lee("Modo", "Namespace");
+    const platform::HttpLimits topes = platform::LeeLimitesHttp(st.cIniFile);
+    st.oLimitesHttp.maxReply = topes.maxReply;
+    st.oLimitesHttp.total = topes.total;
 }
 
 void CopiaRegistro(BristaneState& st, const RegistroVenta& r)
@@ -73,6 +78,18 @@ void Cierre(BristaneState& st, Cajas& cajas)
     st.oObjetos.Release();
 }
 
+} // namespace
+
+QString LeeArgumento(const char* argumento)
+{
+    const QByteArrayView bytes(argumento);
+    if (bytes.isValidUtf8())
+        return QString::fromUtf8(bytes);
+    return QString::fromStdString(platform::Cp1252ToUtf8(std::string_view(bytes.data(), size_t(bytes.size()))));
+}
+
+namespace {
+
 int Corre(BristaneState& st, Cajas& cajas, const QString& argumento)
 {
     FijaInicio(st);
@@ -88,6 +105,8 @@ int Corre(BristaneState& st, Cajas& cajas, const QString& argumento)
         const ResultadoTraza resultado = Trazar(st);
         if (resultado == ResultadoTraza::FalloEnvio)
             cajas.Muestra(TipoCaja::Alerta, kMsgErrorInternet, kTituloErrorInternet);
+        if (resultado == ResultadoTraza::NoEnviado)
+            cajas.Muestra(TipoCaja::Alerta, TextoNoEnviada(st.cMsgError), kTituloErrorInternet);
         RegistraOAvisa(st, cajas, resultado == ResultadoTraza::Informado);
     }
     Cierre(st, cajas);
@@ -100,7 +119,7 @@ int Main(BristaneState& st, Cajas& cajas, int argc, char** argv)
 {
     if (argc < 2 || EsVacio(argv[1]))
         return 0;
-    return Corre(st, cajas, QString::fromLocal8Bit(argv[1]));
+    return Corre(st, cajas, LeeArgumento(argv[1]));
 }
 
 int Main(int argc, char** argv)

@@ -14,4 +14,8 @@ int Main(int argc, char** argv);
 // fixed at start are taken as usual.
 int Main(BristaneState& st, Cajas& cajas, int argc, char** argv);
 
+// The command-line argument as text: UTF-8 when its bytes are valid UTF-8, else Windows-1252
+// (the back-office system's own code page).
+QString LeeArgumento(const char* argumento);
+
 } // namespace reporter

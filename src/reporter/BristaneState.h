@@ -27,6 +27,7 @@ struct BristaneState {
     QString cWsseUsuario;
     QString cWssePassword;
     QString cNamespace;
+    platform::HttpLimits oLimitesHttp; // the caps from the settings; the time-outs as set here
 
     // oHttp and oXmlDoc, made once per run.
     service::ServiceObjects oObjetos;

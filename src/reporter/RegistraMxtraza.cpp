@@ -20,16 +20,35 @@ struct Ocupada {
     QString detalle;
 };
 
+// Refusals of another program's hold on the table are worth repeating; any other failure (a missing or
+// damaged table, a refused access) is reported at once.
 std::unique_ptr<tables::Table> AbreCompartida(const QString& ruta, std::shared_ptr<tables::FileIo> io)
 {
     tables::TableOptions opciones;
     opciones.hideDeleted = false;
     opciones.io = std::move(io);
-    return tables::Table::Open(ruta, tables::OpenMode::Shared, opciones);
+    try {
+        return tables::Table::Open(ruta, tables::OpenMode::Shared, opciones);
+    } catch (const tables::TableError& e) {
+        if (e.kind() == tables::TableError::Kind::InUse)
+            throw Ocupada{e.message()};
+        throw;
+    }
+}
+
+// Every field the write needs is there before anything is written: a table missing one is damaged.
+void ExigeCampos(const tables::Table& t, std::initializer_list<const char*> campos)
+{
+    for (const char* campo : campos)
+        if (t.FieldIndex(campo) < 0)
+            throw tables::TableError(tables::TableError::Kind::Damaged,
+                                     QStringLiteral("%1: falta el campo %2").arg(t.Path(), QLatin1String(campo)));
 }
 
 void AgregaFila(tables::Table& t, const BristaneState& st)
 {
+    ExigeCampos(t, {mx::kGtin, mx::kNroSerie, mx::kProducto, mx::kFechaOp, mx::kHora, mx::kNroTick, mx::kCodOs,
+                    mx::kNroAf, mx::kProcesada, mx::kFlag, mx::kError, mx::kDError, mx::kNroTran});
     if (!t.Append())
         throw Ocupada{QStringLiteral("bloqueo de agregado rechazado en ") + t.Path()};
     t.Put(mx::kGtin, st.gtin);
@@ -52,6 +71,7 @@ void AgregaFila(tables::Table& t, const BristaneState& st)
 // sale that was never reported.
 bool MarcaFila(tables::Table& t, const BristaneState& st)
 {
+    ExigeCampos(t, {mx::kGtin, mx::kNroSerie, mx::kProcesada, mx::kError, mx::kDError});
     const QString gtin = SinBlancosFinales(st.gtin);
     const QString serie = SinBlancosFinales(st.numero_serial);
     const auto esDelPaquete = [&](const tables::Table& fila) {
@@ -81,12 +101,7 @@ ResultadoRegistro RegistraResultado(const BristaneState& st, bool informado, con
     QString ultimo;
     for (;;) {
         try {
-            std::unique_ptr<tables::Table> t;
-            try {
-                t = AbreCompartida(st.cTabla, io);
-            } catch (const tables::TableError& e) {
-                throw Ocupada{e.message()};
-            }
+            std::unique_ptr<tables::Table> t = AbreCompartida(st.cTabla, io);
             bool escrito = true;
             if (informado)
                 escrito = MarcaFila(*t, st);
@@ -98,7 +113,8 @@ ResultadoRegistro RegistraResultado(const BristaneState& st, bool informado, con
         } catch (const Ocupada& o) {
             ultimo = o.detalle;
         } catch (const tables::TableError& e) {
-            // A write that failed once the row was held is not repeated: the row may already stand.
+            // Not a refusal of another program (a write that failed once the row was held included: the
+            // row may already stand): not repeated.
             return {EstadoRegistro::NoEscrito, e.message()};
         }
         const auto ahora = Reloj::now();

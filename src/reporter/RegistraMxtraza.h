@@ -29,8 +29,10 @@ using Pausa = std::function<void(std::chrono::milliseconds)>;
 // - failed (informado false): one row appended with the record's values, cMsgError and cNroTran;
 // - reported: the first row, deleted ones included, whose GTIN and NROSERIE hold the record's values
 //   (trailing blanks not counted) gets PROCESADA true, ERROR false and "PRODUCTO DISPENSADO OK!".
-// While the table cannot be opened, the append or row lock is refused, or the row found changes before
-// it is locked, the attempt is repeated for up to st.nEsperaTabla. `io` carries the table's file calls
+// While the table is in use elsewhere (held exclusively), the append or row lock is refused, or the row
+// found changes before it is locked, the attempt is repeated for up to st.nEsperaTabla; any other
+// failure (a missing or damaged table, one missing a field the write needs) ends it at once, nothing
+// written. `io` carries the table's file calls
 // (null: the file system).
 ResultadoRegistro RegistraResultado(const BristaneState& st, bool informado, const Pausa& pausa = {},
                                     std::shared_ptr<tables::FileIo> io = {});

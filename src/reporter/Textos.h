@@ -10,7 +10,13 @@ inline const QString kMsgErrorInternet = QStringLiteral(
     "ESTA OPERACION SE HA AGREGADO A OPERACIONES DE TRAZA POSTERIOR PARA PODER\r\n"
     "SER CORREGIDA Y REPROCESADA POSTERIORMENTE USANDO LA OPCION \"VENTAS\"\r\n"
     "DE LA HERRAMIENTA \"QUORVANE\" ");
+// A request that was never posted (it did not load as XML): the alert and the error text name the cause.
+inline const QString kPrefijoNoEnviada = QStringLiteral("SOLICITUD NO ENVIADA: ");
 inline const QString kErrorConexion = QStringLiteral("ERROR EN LA CONEXION A INTERNET O SERVIDOR CON PROBLEMAS");
+inline QString TextoNoEnviada(const QString& cMsgError)
+{
+    return QString(kMsgErrorInternet).replace(QStringLiteral("Sin Conexion a Internet o Servidor con Problemas"), cMsgError);
+}
 inline const QString kDispensadoOk = QStringLiteral("PRODUCTO DISPENSADO OK!");
 inline const QString kTituloErrores = QStringLiteral("ERRORES RECIBIDOS");
 inline const QString kCierreErrores = QStringLiteral(

@@ -15,6 +15,7 @@ service::ServiceAccount BristaneState::Cuenta() const
     cuenta.cPassword = cPassword.toStdString();
     cuenta.cWsseUsuario = cWsseUsuario.toStdString();
     cuenta.cWssePassword = cWssePassword.toStdString();
+    cuenta.limits = oLimitesHttp;
     return cuenta;
 }
 
@@ -48,6 +49,12 @@ ResultadoTraza Trazar(BristaneState& st)
         service::Exchange(st.oObjetos, cuenta, service::kOpSendMedicamentos, st.cXml, copias);
     st.cRespuesta = reply.text;
 
+    if (reply.outcome == service::Outcome::SendFailure && reply.requestRefused) {
+        st.cMsgError = kPrefijoNoEnviada + QString::fromStdString(reply.detail);
+        st.cRespuestas += st.cMsgError.toStdString();
+        st.cNroTran.clear();
+        return ResultadoTraza::NoEnviado;
+    }
     if (reply.outcome == service::Outcome::SendFailure) {
         st.cMsgError = kErrorConexion;
         st.cRespuestas += kErrorConexion.toStdString();

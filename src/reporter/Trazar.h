@@ -8,6 +8,7 @@ enum class ResultadoTraza {
     Informado,  // the service accepted the dispensation
     Rechazado,  // error reply or refused answer: listed in cErrores
     FalloEnvio, // no usable reply: cMsgError holds the connection-failure text
+    NoEnviado,  // the request did not load as XML and was not posted: cMsgError names the cause
 };
 
 // The event record of the current record's values.

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/HttpRequest.h"
+
 #include <string>
 
 namespace service {
@@ -12,6 +14,7 @@ struct ServiceAccount {
     std::string cPassword;     // pharmacy's service password (request body)
     std::string cWsseUsuario;  // WS-Security header account
     std::string cWssePassword;
+    platform::HttpLimits limits; // time-outs and reply cap of every exchange
 };
 
 } // namespace service

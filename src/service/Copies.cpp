@@ -1,8 +1,10 @@
 #include "service/Copies.h"
 
 #include "platform/Cp1252.h"
+#include "service/RequestText.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +46,22 @@ std::string MaskPasswords(std::string_view cXml, std::string_view operation)
     return text;
 }
 
+std::string MaskSecrets(std::string text, const ServiceAccount& account)
+{
+    for (const std::string* secret : {&account.cPassword, &account.cWssePassword}) {
+        if (secret->empty())
+            continue;
+        const std::string escaped = XmlEscape(*secret);
+        for (const std::string& form : {*secret, escaped}) {
+            for (size_t at = text.find(form); at != std::string::npos; at = text.find(form, at + kMask.size()))
+                text.replace(at, form.size(), kMask);
+            if (escaped == *secret)
+                break;
+        }
+    }
+    return text;
+}
+
 bool WriteCopy(const std::filesystem::path& folder, std::string_view name, std::string_view text)
 {
     if (name.empty())
@@ -51,26 +69,23 @@ bool WriteCopy(const std::filesystem::path& folder, std::string_view name, std::
     const std::filesystem::path target = folder / std::filesystem::path(std::string(name));
     std::string bytes = platform::Utf8ToCp1252(text);
     bytes += '\x1A';
-    // A diagnostic copy, replaced in place: written over the old text, then cut to its length
-    // (cutting a file to zero first makes the file system flush it at every close).
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    std::string temporary = (folder / ("." + std::string(name) + ".XXXXXX")).string();
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    // Cutting costs a metadata update even when the size stays: only cut a longer old text.
-    struct stat before {};
-    const bool mayBeLonger = ::fstat(fd, &before) != 0 || before.st_size > off_t(bytes.size());
-    size_t written = 0;
-    while (written < bytes.size()) {
+    bool ok = ::fchmod(fd, 0640) == 0;
+    for (size_t written = 0; ok && written < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            break;
-        written += size_t(n);
+        ok = n > 0;
+        written += ok ? size_t(n) : 0;
     }
-    const bool cut = written == bytes.size() && (!mayBeLonger || ::ftruncate(fd, off_t(bytes.size())) == 0);
-    const bool closed = ::close(fd) == 0;
-    return cut && closed;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok)
+        ::unlink(temporary.c_str());
+    return ok;
 }
 
 } // namespace service

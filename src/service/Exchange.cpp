@@ -106,10 +106,16 @@ Reply Exchange(ServiceObjects& objects, const ServiceAccount& account, const std
     platform::HttpRequest& http = *objects.oHttp;
     platform::XmlDocument& xml = *objects.oXmlDoc;
 
+    http.SetLimits(account.limits);
     if (!http.Open("POST", account.cUrl))
         return Failure(http.LastError());
-    // The body is the serialisation of the loaded request; a text that does not load sends nothing.
-    const std::string body = xml.LoadXml(cXml) ? xml.Xml() : std::string();
+    // A text that does not load is never posted: the failure names the cause.
+    if (!xml.LoadXml(cXml)) {
+        Reply refused = Failure(WhyRequestDoesNotLoad(cXml, xml.ParseError()));
+        refused.requestRefused = true;
+        return refused;
+    }
+    const std::string body = xml.Xml();
     const bool headersSet = http.SetRequestHeader("Content-Type", "text/xml;charset=UTF-8")
         && http.SetRequestHeader("SOAPAction", account.cUrl + "/" + operation)
         && http.SetRequestHeader("Connection", "Keep-Alive")
@@ -118,17 +124,20 @@ Reply Exchange(ServiceObjects& objects, const ServiceAccount& account, const std
         return Failure(http.LastError());
 
     if (!copies.requestCopy.empty())
-        WriteCopy(copies.folder, copies.requestCopy, MaskPasswords(cXml, operation));
+        WriteCopy(copies.folder, copies.requestCopy, MaskSecrets(MaskPasswords(cXml, operation), account));
 
     if (!http.Send(body))
         return Failure(http.LastError());
 
-    std::string text = http.ResponseText();
-    if (!copies.replyCopy.empty())
-        WriteCopy(copies.folder, copies.replyCopy, text);
-    if (copies.gathered) {
-        *copies.gathered += text;
-        *copies.gathered += copies.gatherSuffix;
+    std::string text = http.TakeResponseText();
+    if (!copies.replyCopy.empty() || copies.gathered) {
+        const std::string masked = MaskSecrets(text, account);
+        if (!copies.replyCopy.empty())
+            WriteCopy(copies.folder, copies.replyCopy, masked);
+        if (copies.gathered) {
+            *copies.gathered += masked;
+            *copies.gathered += copies.gatherSuffix;
+        }
     }
     if (!objects.replySorter)
         objects.replySorter = std::make_shared<ReplySorter>();

@@ -20,6 +20,7 @@ struct Reply {
     std::string text;      // the reply as received (empty when nothing came)
     std::string errorText; // ErrorReply: the faultstring or the _d_error, as found
     std::string detail;    // SendFailure: the transport's error text or why the reply was refused
+    bool requestRefused = false; // SendFailure before any send: the request did not load as XML (detail says why)
 };
 
 // Sorts a reply text into the three outcomes. The text is read as UTF-8 (the transport
@@ -44,10 +45,11 @@ struct CopyRule {
     std::string gatherSuffix;         // appended after each gathered reply (e.g. "\r\n")
 };
 
-// One exchange: opens a POST to account.cUrl on objects.oHttp with the headers
-// Content-Type, SOAPAction (cUrl + "/" + operation), Connection, Content-Length; loads
-// cXml into objects.oXmlDoc; writes the masked request copy; sends the serialisation
-// (empty when cXml did not load); keeps/gathers the reply copy; sorts the reply.
+// One exchange: opens a POST to account.cUrl on objects.oHttp (with account.limits) with the
+// headers Content-Type, SOAPAction (cUrl + "/" + operation), Connection, Content-Length; loads
+// cXml into objects.oXmlDoc; writes the masked request copy; sends the serialisation; keeps or
+// gathers the reply with the passwords masked; sorts the reply. A cXml that does not load is
+// neither copied nor sent: a send failure with requestRefused set.
 // `objects` must be Ready() (Conectar); it is kept for the next request of the batch.
 Reply Exchange(ServiceObjects& objects, const ServiceAccount& account, const std::string& operation,
                const std::string& cXml, const CopyRule& copies);

@@ -45,6 +45,11 @@ std::string XmlEscapeAttribute(std::string_view value);
 // or " <!-- Usuario -->" when a blank stands before it).
 std::string ArgLine(std::string_view name, std::string_view value, std::string_view comment = {});
 
+// Why a request text does not load as XML: the first character XML 1.0 cannot carry (a control
+// character, a non-character, bytes that are not UTF-8) with the element it stands in, else the
+// parser's message.
+std::string WhyRequestDoesNotLoad(std::string_view cXml, std::string_view parseError);
+
 // The whole request text (`cXml`): envelope, header, operation element with the namespace,
 // the argument lines, closing lines; every line ends with CR LF except possibly the last.
 std::string BuildRequest(const ServiceAccount& account, const RequestSpec& spec);

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace service {
@@ -25,6 +26,10 @@ bool ResultadoIsTrue(std::string_view reply);
 // one is the text after the first "</list>" of the previous; the walk ends when a slice
 // holds no "<list>". With `cycleWhenNone`, a reply without any "<list>" gives one slice,
 // the whole reply. Read the current element's fields with XmlGet on its slice.
+// The slices are views into `reply`, which must outlive them: a temporary reply does not compile.
 std::vector<std::string_view> ListSlices(std::string_view reply, bool cycleWhenNone = false);
+template <class Text>
+    requires std::is_same_v<std::remove_cvref_t<Text>, std::string> && (!std::is_lvalue_reference_v<Text>)
+std::vector<std::string_view> ListSlices(Text&& reply, bool cycleWhenNone = false) = delete;
 
 } // namespace service

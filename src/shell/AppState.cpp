@@ -1,6 +1,7 @@
 #include "shell/AppState.h"
 
 #include "platform/Clock.h"
+#include "platform/HttpLimitsIni.h"
 
 #include <optional>
 
@@ -57,8 +58,10 @@ void ResetApp()
 
 service::ServiceAccount AppState::Cuenta() const
 {
-    return {cUrl.toStdString(),         cNamespace.toStdString(),   cUsuario.toStdString(),
-            cPassword.toStdString(),    cWsseUsuario.toStdString(), cWssePassword.toStdString()};
+    service::ServiceAccount cuenta{cUrl.toStdString(),      cNamespace.toStdString(),   cUsuario.toStdString(),
+                                   cPassword.toStdString(), cWsseUsuario.toStdString(), cWssePassword.toStdString(),
+                                   oLimitesHttp};
+    return cuenta;
 }
 
 QString LeeIni(const QString& section, const QString& key)
@@ -91,6 +94,7 @@ QString LeeEstadoInicial(AppState& app)
     app.cPassword = platform::LeeIni(QStringLiteral("User"), QStringLiteral("Password"), ini);
     app.nTipoAgente = static_cast<int>(platform::Val(platform::LeeIni(QStringLiteral("User"), QStringLiteral("Tipo"), ini)));
     app.cGlnPropio = platform::LeeIni(QStringLiteral("User"), QStringLiteral("gln"), ini);
+    app.oLimitesHttp = platform::LeeLimitesHttp(ini);
     const QString clean = platform::LeeIni(QStringLiteral("User"), QStringLiteral("clean"), ini);
     app.nIntentos = 0;
     return clean;

@@ -55,6 +55,7 @@ struct AppState {
     QString cNamespace;
     QString cUsuario;
     QString cPassword;
+    platform::HttpLimits oLimitesHttp; // time-outs and reply cap of the service exchange
     int nTipoAgente = 0;
     QString cGlnPropio;
     QString cFechaHoy; // dd/mm/yyyy at start-up, not renewed at midnight

@@ -9,7 +9,6 @@
 #include "kit/Sound.h"
 #include "kit/StatusBar.h"
 #include "platform/Drives.h"
-#include "shell/FechaHoraSistema.h"
 #include "shell/Ingreso.h"
 
 #include <QApplication>
@@ -22,8 +21,6 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolButton>
-
-#include <cstdio>
 
 namespace shell {
 
@@ -96,7 +93,7 @@ MainWindow::MainWindow(AppState& app, Pantallas pantallas, QWidget* parent)
     CreaLogin();
     CreaBarraEstado();
     Bloquea(true);
-    resize(kTamanoVentana);
+    kit::SetFixedWindowSize(this, kTamanoVentana);
     qApp->installEventFilter(this);
     app_.oWnd = this;
 }
@@ -185,11 +182,6 @@ void MainWindow::CreaBarraEstado()
     QLabel* url = estado_->AddItem(app_.cUrl, 313, QStringLiteral("b_xmonitor"));
     url->setObjectName(QStringLiteral("oMsgUrl"));
     estado_->AddDateAndClock();
-    connect(estado_, &kit::StatusBar::DateTimeClicked, this, [] {
-        QString error;
-        if (!AbreFechaHoraDelSistema(&error))
-            std::fprintf(stderr, "quorvane: date and time settings: %s\n", qPrintable(error));
-    });
     setStatusBar(estado_);
     app_.oMsgUrl = url;
 }

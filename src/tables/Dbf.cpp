@@ -148,6 +148,14 @@ TableShape ParseHeader(const QString& path, const QByteArray& head, int64_t file
         Damaged(path, QStringLiteral("the field list has no end mark"));
     if (shape.fields.empty())
         Damaged(path, QStringLiteral("no fields"));
+    // The records start right after the end mark, or after the backlink area that follows it.
+    const uint32_t plain = pos + 1;
+    if (shape.headerLength != plain && shape.headerLength != plain + kBacklinkSize)
+        Damaged(path, QStringLiteral("header length %1 does not match its %2 fields (%3 or %4)")
+                          .arg(shape.headerLength)
+                          .arg(shape.fields.size())
+                          .arg(plain)
+                          .arg(plain + kBacklinkSize));
     if (offset != shape.recordLength)
         Damaged(path, QStringLiteral("record length %1 does not match the fields (%2)")
                           .arg(shape.recordLength)

@@ -1,6 +1,7 @@
 #include "tables/FileIo.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,9 +67,38 @@ int FileIo::Ftruncate(int fd, off_t size)
 off_t FileIo::Size(int fd)
 {
     struct stat st {};
-    if (::fstat(fd, &st) != 0)
+    if (Fstat(fd, &st) != 0)
         return -1;
     return st.st_size;
+}
+
+int FileIo::Stat(const std::string& path, struct stat* out)
+{
+    return ::stat(path.c_str(), out);
+}
+
+int FileIo::Fstat(int fd, struct stat* out)
+{
+    return ::fstat(fd, out);
+}
+
+bool FileIo::ListFolder(const std::string& folder, std::vector<std::string>* names)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return false;
+    names->clear();
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names->push_back(name);
+        errno = 0;
+    }
+    const int err = errno;
+    ::closedir(dir);
+    errno = err;
+    return err == 0;
 }
 
 int FileIo::Rename(const std::string& from, const std::string& to)

@@ -1,8 +1,10 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
+#include <vector>
 
 namespace tables {
 
@@ -23,6 +25,10 @@ public:
     virtual int StartWriteback(int fd, off_t offset, off_t length);
     virtual int Ftruncate(int fd, off_t size);
     virtual off_t Size(int fd); // file size, -1 on failure
+    virtual int Stat(const std::string& path, struct stat* out);
+    virtual int Fstat(int fd, struct stat* out);
+    // The names in a folder (without "." and ".."); false with errno set when it cannot be read.
+    virtual bool ListFolder(const std::string& folder, std::vector<std::string>* names);
     virtual int Rename(const std::string& from, const std::string& to);
     virtual int Unlink(const std::string& path);
     // Open-file-description byte-range lock: type F_RDLCK, F_WRLCK or F_UNLCK; wait blocks until granted.

@@ -12,20 +12,28 @@
 //                                                                         new row, raising the count
 //   0x7FFFFFFE - n            write  the lock of record n                 Lock()/Append() to UnlockAll(),
 //                                                                         another row's lock, or close
-//   (in the .fpt) kMemoByte   write  a memo allocation (waits)            reading and raising next-free
+//   (in the .fpt) kMemoByte   write  a memo allocation                    reading and raising next-free
 //
 // - An exclusive open takes kShareByte for writing without waiting: it fails while any shared or
 //   exclusive open holds the byte; once held, every other open fails. Shared opens take it for reading,
 //   so any number of them coexist. The record and header bytes are FoxPro's, so a FoxPro-compatible
 //   program sharing the file sees our row and append locks. An exclusive table takes no record lock.
-// - Record and append locks never wait (the append retries for a short bounded time); a refused lock
-//   is reported, never queued. The memo byte is held for a few system calls and is waited for.
+// - Record locks never wait; the append and memo allocation locks are tried kLockTries times,
+//   kLockPause apart (each is held for a few system calls); a refused lock is reported, never queued,
+//   so a stopped process never freezes the others.
 // - After taking the share byte the opener checks that the path still names the file it locked
 //   (a pack renames a new file over the old one); if not, it opens again.
-// - Order of writes of an append: the blank record, then the end-of-file mark, then the header count,
-//   so a process killed in between leaves the old count and an unseen tail.
+// - An append holds the header byte from Append() until its row is written (the next move, Commit,
+//   UnlockAll or Close), and writes it so that a reader never sees it blank or half-written: first
+//   the row's values past the old end mark (which stays as the row's deleted flag) with a new end
+//   mark after them, then the raised count, then the deleted flag. Killed before the count, the file
+//   reads as before, both for readers that trust the count and for readers that stop at the end mark;
+//   killed after it, the row is whole, and the next append puts its flag right.
+// - A memo allocation raises next-free before it writes the memo, so a process killed in between
+//   leaves unused blocks, never a memo past next-free that the next allocation would overwrite.
 #include "tables/FileIo.h"
 
+#include <chrono>
 #include <cstdint>
 #include <sys/types.h>
 
@@ -34,6 +42,13 @@ namespace tables::locks {
 inline constexpr off_t kShareByte = 0x7FFFFFFF;
 inline constexpr off_t kHeaderByte = 0x7FFFFFFE;
 inline constexpr off_t kMemoByte = 0x7FFFFFFE;
+
+inline constexpr int kLockTries = 50;
+inline constexpr auto kLockPause = std::chrono::milliseconds(10);
+
+// Takes the write lock of one byte, trying kLockTries times kLockPause apart: 0 when held, else the
+// errno of the last refusal (EAGAIN or EACCES when still busy) or of the first other failure.
+int LockWithRetry(FileIo& io, int fd, off_t byte);
 
 inline constexpr off_t RecordByte(uint32_t recno)
 {

@@ -23,6 +23,17 @@ void PutBe32(unsigned char* p, uint32_t v)
     p[3] = static_cast<unsigned char>(v);
 }
 
+uint32_t Le32(const unsigned char* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+void PutLe32(unsigned char* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
 QString ErrnoText(int err)
 {
     return QString::fromLocal8Bit(std::strerror(err));
@@ -31,26 +42,24 @@ QString ErrnoText(int err)
 // Holds the memo allocation byte for the life of the object (shared tables only).
 class AllocationLock {
 public:
-    AllocationLock(FileIo& io, int fd, bool take) : io_(io), fd_(fd), held_(false)
+    AllocationLock(FileIo& io, int fd, bool take) : io_(io), fd_(fd)
     {
-        if (take)
-            held_ = io_.SetLock(fd_, F_WRLCK, locks::kMemoByte, 1, true) == 0;
-        failed_ = take && !held_;
-        err_ = errno;
+        err_ = take ? locks::LockWithRetry(io_, fd_, locks::kMemoByte) : 0;
+        held_ = take && err_ == 0;
     }
     ~AllocationLock()
     {
         if (held_)
             io_.SetLock(fd_, F_UNLCK, locks::kMemoByte, 1, false);
     }
-    bool Failed() const { return failed_; }
+    AllocationLock(const AllocationLock&) = delete;
+    AllocationLock& operator=(const AllocationLock&) = delete;
     int Errno() const { return err_; }
 
 private:
     FileIo& io_;
     int fd_;
-    bool held_;
-    bool failed_ = false;
+    bool held_ = false;
     int err_ = 0;
 };
 
@@ -65,15 +74,15 @@ MemoFile::MemoFile(std::shared_ptr<FileIo> io, const QString& path, bool shared,
         throw TableError(err == ENOENT ? TableError::Kind::Damaged : TableError::Kind::Io,
                          QStringLiteral("Cannot open memo file %1: %2").arg(path_, ErrnoText(err)));
     }
-    unsigned char head[8];
-    if (io_->PRead(fd_, head, 8, 0) != 8) {
+    try {
+        unsigned char head[8];
+        ReadExact(head, 8, 0);
+        blockSize_ = kind_ == MemoKind::Dbt ? kDbtBlockSize : (uint32_t(head[6]) << 8 | head[7]);
+        if (blockSize_ < kMinBlockSize)
+            Damaged(QStringLiteral("block size %1").arg(blockSize_));
+    } catch (...) {
         io_->Close(fd_);
-        throw TableError(TableError::Kind::Damaged, QStringLiteral("Memo file %1 is damaged: short header").arg(path_));
-    }
-    blockSize_ = kind_ == MemoKind::Dbt ? kDbtBlockSize : (uint32_t(head[6]) << 8 | head[7]);
-    if (blockSize_ == 0) {
-        io_->Close(fd_);
-        throw TableError(TableError::Kind::Damaged, QStringLiteral("Memo file %1 is damaged: block size 0").arg(path_));
+        throw;
     }
 }
 
@@ -111,14 +120,18 @@ void MemoFile::Fail(const QString& what) const
     throw TableError(TableError::Kind::Io, QStringLiteral("Memo file %1: %2").arg(path_, what));
 }
 
+void MemoFile::Damaged(const QString& what) const
+{
+    throw TableError(TableError::Kind::Damaged, QStringLiteral("Memo file %1 is damaged: %2").arg(path_, what));
+}
+
 void MemoFile::ReadExact(void* buffer, size_t size, off_t offset) const
 {
     const ssize_t n = io_->PRead(fd_, buffer, size, offset);
     if (n < 0)
         Fail(ErrnoText(errno));
     if (size_t(n) != size)
-        throw TableError(TableError::Kind::Damaged,
-                         QStringLiteral("Memo file %1 is damaged: a memo runs past the end").arg(path_));
+        Damaged(offset == 0 ? QStringLiteral("short header") : QStringLiteral("a memo runs past the end"));
 }
 
 void MemoFile::WriteExact(const void* buffer, size_t size, off_t offset)
@@ -128,100 +141,130 @@ void MemoFile::WriteExact(const void* buffer, size_t size, off_t offset)
         Fail(n < 0 ? ErrnoText(errno) : QStringLiteral("short write"));
 }
 
-QByteArray MemoFile::ReadDbt(uint32_t block) const
+off_t MemoFile::FileSize() const
 {
     const off_t size = io_->Size(fd_);
+    if (size < 0)
+        Fail(ErrnoText(errno));
+    return size;
+}
+
+uint32_t MemoFile::NextFree() const
+{
+    unsigned char head[4];
+    ReadExact(head, 4, 0);
+    const uint32_t next = kind_ == MemoKind::Dbt ? Le32(head) : Be32(head);
+    const int64_t end = (int64_t(FileSize()) + blockSize_ - 1) / blockSize_; // blocks the file holds
+    if (next < FirstBlock())
+        Damaged(QStringLiteral("its next free block %1 lies in the header").arg(next));
+    if (int64_t(next) < end)
+        Damaged(QStringLiteral("its next free block %1 lies before the end of the file (block %2)").arg(next).arg(end));
+    if ((int64_t(next) - end) * blockSize_ > kMaxGap)
+        Damaged(QStringLiteral("its next free block %1 lies far past the end of the file (block %2)").arg(next).arg(end));
+    return next;
+}
+
+QByteArray MemoFile::ReadDbt(uint32_t block) const
+{
+    const off_t size = FileSize();
     off_t at = off_t(block) * blockSize_;
     if (at >= size)
-        throw TableError(TableError::Kind::Damaged,
-                         QStringLiteral("Memo file %1 is damaged: memo at block %2 is past the end").arg(path_).arg(block));
+        Damaged(QStringLiteral("memo at block %1 is past the end").arg(block));
+    const off_t limit = std::min<off_t>(size, at + off_t(kMaxMemoBytes) + 1);
     QByteArray data;
     QByteArray chunk(int(blockSize_), '\0');
-    while (at < size) {
-        const ssize_t n = io_->PRead(fd_, chunk.data(), blockSize_, at);
+    while (at < limit) {
+        const size_t want = size_t(std::min<off_t>(blockSize_, limit - at));
+        const ssize_t n = io_->PRead(fd_, chunk.data(), want, at);
         if (n < 0)
             Fail(ErrnoText(errno));
         if (n == 0)
             break;
-        const qsizetype end = chunk.left(int(n)).indexOf('\x1A');
+        const qsizetype end = QByteArrayView(chunk.constData(), n).indexOf('\x1A');
         if (end >= 0)
             return data + chunk.left(end);
         data += chunk.left(int(n));
         at += n;
     }
-    return data; // no end mark before the end of the file
-}
-
-uint32_t MemoFile::WriteDbt(const QByteArray& data)
-{
-    AllocationLock lock(*io_, fd_, shared_);
-    if (lock.Failed())
-        Fail(ErrnoText(lock.Errno()));
-    unsigned char head[4];
-    ReadExact(head, 4, 0);
-    const uint32_t block = uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
-    QByteArray memo = data + "\x1A\x1A";
-    const uint32_t blocks = uint32_t((memo.size() + blockSize_ - 1) / blockSize_);
-    memo.resize(int(blocks * blockSize_), '\0');
-    WriteExact(memo.constData(), size_t(memo.size()), off_t(block) * blockSize_);
-    const uint32_t next = block + blocks;
-    for (int i = 0; i < 4; ++i)
-        head[i] = static_cast<unsigned char>(next >> (8 * i));
-    WriteExact(head, 4, 0);
-    return block;
+    Damaged(QStringLiteral("memo at block %1 has no end mark").arg(block));
 }
 
 QByteArray MemoFile::Read(uint32_t block) const
 {
     if (block == 0)
         return {};
+    if (block < FirstBlock())
+        Damaged(QStringLiteral("a memo points at block %1, inside the header").arg(block));
     if (kind_ == MemoKind::Dbt)
         return ReadDbt(block);
     unsigned char head[8];
     const off_t at = off_t(block) * blockSize_;
     ReadExact(head, 8, at);
     const uint32_t length = Be32(head + 4);
-    const off_t size = io_->Size(fd_);
-    if (at + 8 + off_t(length) > size)
-        throw TableError(TableError::Kind::Damaged,
-                         QStringLiteral("Memo file %1 is damaged: memo at block %2 runs past the end").arg(path_).arg(block));
+    if (length > kMaxMemoBytes || at + 8 + off_t(length) > FileSize())
+        Damaged(QStringLiteral("memo at block %1 runs past the end").arg(block));
     QByteArray data(int(length), '\0');
     if (length)
         ReadExact(data.data(), length, at + 8);
     return data;
 }
 
+// A memo is rewritten in place only where the file says a text memo of at least as many blocks is.
+bool MemoFile::FitsInPlace(uint32_t oldBlock, uint64_t length) const
+{
+    if (kind_ == MemoKind::Dbt || oldBlock < FirstBlock())
+        return false;
+    const uint32_t next = NextFree();
+    unsigned char head[8];
+    if (oldBlock >= next || io_->PRead(fd_, head, 8, off_t(oldBlock) * blockSize_) != 8 || Be32(head) != 1)
+        return false;
+    const uint64_t oldBlocks = BlocksFor(Be32(head + 4));
+    return oldBlock + oldBlocks <= next && BlocksFor(length) <= oldBlocks;
+}
+
+// Raises next-free before writing the memo there (see Locks.h), under the allocation lock.
+uint32_t MemoFile::Allocate(QByteArray memo)
+{
+    AllocationLock lock(*io_, fd_, shared_);
+    if (lock.Errno() == EAGAIN || lock.Errno() == EACCES)
+        throw TableError(TableError::Kind::InUse,
+                         QStringLiteral("Memo file %1 is in use: its allocation lock stays refused").arg(path_));
+    if (lock.Errno())
+        Fail(ErrnoText(lock.Errno()));
+    const uint32_t block = NextFree();
+    const uint64_t blocks = (uint64_t(memo.size()) + blockSize_ - 1) / blockSize_;
+    if (block + blocks > UINT32_MAX)
+        Fail(QStringLiteral("the file is full"));
+    memo.resize(qsizetype(blocks * blockSize_), '\0');
+    unsigned char head[4];
+    if (kind_ == MemoKind::Dbt)
+        PutLe32(head, uint32_t(block + blocks));
+    else
+        PutBe32(head, uint32_t(block + blocks));
+    WriteExact(head, 4, 0);
+    WriteExact(memo.constData(), size_t(memo.size()), off_t(block) * blockSize_);
+    return block;
+}
+
 uint32_t MemoFile::Write(uint32_t oldBlock, const QByteArray& data)
 {
     if (data.isEmpty())
         return 0;
+    if (uint64_t(data.size()) > kMaxMemoBytes)
+        throw TableError(TableError::Kind::Usage,
+                         QStringLiteral("Memo file %1: a memo of %2 bytes is too long").arg(path_).arg(data.size()));
     if (kind_ == MemoKind::Dbt)
-        return WriteDbt(data);
+        return Allocate(data + "\x1A\x1A");
     QByteArray memo(8, '\0');
     auto* u = reinterpret_cast<unsigned char*>(memo.data());
     PutBe32(u, 1);
     PutBe32(u + 4, uint32_t(data.size()));
     memo += data;
-    if (oldBlock) {
-        unsigned char head[8];
-        if (io_->PRead(fd_, head, 8, off_t(oldBlock) * blockSize_) == 8 &&
-            BlocksFor(uint32_t(data.size())) <= BlocksFor(Be32(head + 4))) {
-            WriteExact(memo.constData(), size_t(memo.size()), off_t(oldBlock) * blockSize_);
-            return oldBlock;
-        }
+    if (oldBlock && FitsInPlace(oldBlock, uint64_t(data.size()))) {
+        WriteExact(memo.constData(), size_t(memo.size()), off_t(oldBlock) * blockSize_);
+        return oldBlock;
     }
-    AllocationLock lock(*io_, fd_, shared_);
-    if (lock.Failed())
-        Fail(ErrnoText(lock.Errno()));
-    unsigned char head[4];
-    ReadExact(head, 4, 0);
-    const uint32_t block = Be32(head);
-    const uint32_t blocks = BlocksFor(uint32_t(data.size()));
-    memo.resize(int(blocks * blockSize_), '\0');
-    WriteExact(memo.constData(), size_t(memo.size()), off_t(block) * blockSize_);
-    PutBe32(head, block + blocks);
-    WriteExact(head, 4, 0);
-    return block;
+    return Allocate(memo);
 }
 
 void MemoFile::Sync()

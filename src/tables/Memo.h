@@ -4,6 +4,10 @@
 // blocks; the file head holds the next free block and the block size, both big-endian.
 // dBASE III .dbt: 512-byte blocks, a memo's text ends at 0x1A; the file head holds the next free block
 // little-endian. Its memos are always written at the next free block.
+//
+// The file is not trusted: every read is bounded by the file and by kMaxMemoBytes, and a write first
+// checks the head against the file (a sane block size; next-free past the header, not before the end
+// of the file, not far past it), refusing with an error naming the file when it does not hold.
 #include "tables/FileIo.h"
 
 #include <QByteArray>
@@ -19,6 +23,11 @@ public:
     static constexpr uint32_t kBlockSize = 64;
     static constexpr uint32_t kDbtBlockSize = 512;
     static constexpr uint32_t kHeadSize = 512;
+    // Smaller blocks than this are not told from a damaged head (SET BLOCKSIZE writes 33 and up, or
+    // multiples of 512; 1-byte blocks are refused).
+    static constexpr uint32_t kMinBlockSize = 32;
+    static constexpr uint32_t kMaxMemoBytes = 16u << 20;  // the longest memo read or written
+    static constexpr int64_t kMaxGap = int64_t(16) << 20; // how far next-free may lie past the file's end
 
     // Opens with the same mode as its table; throws TableError naming the file.
     MemoFile(std::shared_ptr<FileIo> io, const QString& path, bool shared, MemoKind kind = MemoKind::Fpt);
@@ -30,17 +39,24 @@ public:
 
     QByteArray Read(uint32_t block) const;
     // Stores data, in place when it fits the blocks of `oldBlock`, else at the next free block.
-    // Returns the block to point at (0 for empty data).
+    // Returns the block to point at (0 for empty data). Throws TableError naming the file when the
+    // file fails its checks or a write fails; the caller then must not point at any block.
     uint32_t Write(uint32_t oldBlock, const QByteArray& data);
     void Sync();
 
 private:
-    uint32_t BlocksFor(uint32_t length) const { return (8 + length + blockSize_ - 1) / blockSize_; }
+    uint64_t BlocksFor(uint64_t length) const { return (8 + length + blockSize_ - 1) / blockSize_; }
+    uint32_t FirstBlock() const { return (kHeadSize + blockSize_ - 1) / blockSize_; }
+    off_t FileSize() const;
+    // The head's next free block, checked against the file; throws Damaged naming the file.
+    uint32_t NextFree() const;
+    bool FitsInPlace(uint32_t oldBlock, uint64_t length) const;
+    uint32_t Allocate(QByteArray memo);
     QByteArray ReadDbt(uint32_t block) const;
-    uint32_t WriteDbt(const QByteArray& data);
     void ReadExact(void* buffer, size_t size, off_t offset) const;
     void WriteExact(const void* buffer, size_t size, off_t offset);
     [[noreturn]] void Fail(const QString& what) const;
+    [[noreturn]] void Damaged(const QString& what) const;
 
     std::shared_ptr<FileIo> io_;
     QString path_;

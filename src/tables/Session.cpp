@@ -16,7 +16,7 @@ Session::~Session()
 
 Table* Session::Open(const QString& path, OpenMode mode, const QString& alias)
 {
-    const QString resolved = Table::Resolve(path);
+    const QString resolved = Table::Resolve(path, defaults_.io);
     QString name = alias.isEmpty() ? QFileInfo(resolved.isEmpty() ? path : resolved).completeBaseName().toUpper()
                                    : alias.toUpper();
     if (Area(name) != 0)

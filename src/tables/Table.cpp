@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -241,7 +240,13 @@ void Table::Put(int field, const QVariant& value)
     if (f.type == 'M') {
         const QByteArray bytes = EncodeText(s.codePage, value.toString());
         const uint32_t old = MemoBlock(s, field, rec);
-        const uint32_t block = d->memo->Write(old, bytes);
+        uint32_t block = 0;
+        try {
+            block = d->memo->Write(old, bytes);
+        } catch (...) {
+            d->DropRowChanges(); // a row is never written pointing at a memo that failed
+            throw;
+        }
         if (block != old) {
             SetMemoBlock(s, field, rec, block);
             d->dirty = true;
@@ -269,50 +274,39 @@ bool Table::Append()
     d->FlushRow();
     d->bof = false;
     d->SetNetErr(false);
-    if (!d->Shared()) {
-        d->count += 1;
-        d->recno = d->count;
-        d->eof = false;
-        d->buf = d->blank;
-        d->dirty = true;
-        d->modified = true;
-        return true;
-    }
-    bool held = false;
-    for (int i = 0; i < kAppendTries && !held; ++i) {
-        held = d->io->SetLock(d->fd, F_WRLCK, locks::kHeaderByte, 1, false) == 0;
-        if (!held) {
-            const int err = errno;
-            if (!IsBusy(err))
-                d->FailErrno("cannot lock", err);
-            std::this_thread::sleep_for(kAppendPause);
+    if (d->Shared()) {
+        const int err = locks::LockWithRetry(*d->io, d->fd, locks::kHeaderByte);
+        if (err != 0 && !IsBusy(err))
+            d->FailErrno("cannot lock", err);
+        if (err != 0) {
+            d->SetNetErr(true);
+            return false;
+        }
+        d->headerLocked = true;
+        try {
+            d->ReleaseRowLocks();
+            d->RefreshCount();
+            if (d->io->SetLock(d->fd, F_WRLCK, locks::RecordByte(d->count + 1), 1, false) != 0)
+                d->FailErrno("cannot lock the new row", errno);
+            d->locks.insert(d->count + 1);
+        } catch (...) {
+            d->UnlockHeader();
+            throw;
         }
     }
-    if (!held) {
-        d->SetNetErr(true);
-        return false;
+    try {
+        d->RepairLastFlag();
+    } catch (...) {
+        d->appending = d->count + 1; // forgotten at once, locks included
+        d->DropAppended();
+        throw;
     }
-    struct HeaderLock {
-        Impl& m;
-        ~HeaderLock() { m.io->SetLock(m.fd, F_UNLCK, locks::kHeaderByte, 1, false); }
-    } unlockHeader{*d};
-
-    d->ReleaseRowLocks();
-    d->RefreshCount();
-    const uint32_t n = d->count + 1;
-    QByteArray tail = d->blank;
-    tail += kEndMark;
-    d->WriteExact(tail.constData(), size_t(tail.size()), d->RecordOffset(n));
-    const QDate today = platform::Clock::Today();
-    const QByteArray dc = DateAndCount(*d->shape, today, n);
-    d->WriteExact(dc.constData(), size_t(dc.size()), 1);
-    d->count = n;
-    if (d->io->SetLock(d->fd, F_WRLCK, locks::RecordByte(n), 1, false) != 0)
-        d->FailErrno("cannot lock the new row", errno);
-    d->locks.insert(n);
-    d->recno = n;
+    d->count += 1;
+    d->appending = d->count;
+    d->recno = d->count;
     d->eof = false;
     d->buf = d->blank;
+    d->dirty = true;
     return true;
 }
 

@@ -93,7 +93,7 @@ public:
     static void Create(const QString& path, const std::vector<FieldDef>& fields, Format format,
                        const TableOptions& options = {});
     // The path Open would use for this name (case-insensitive search, ".dbf" added), or empty.
-    static QString Resolve(const QString& path);
+    static QString Resolve(const QString& path, const std::shared_ptr<FileIo>& io = {});
 
     ~Table(); // writes pending changes, releases every lock, closes the files (errors are dropped)
     Table(const Table&) = delete;
@@ -141,13 +141,17 @@ public:
     QDate Date(QAnyStringView field) const;
 
     // Writes a field of the current row: text padded or cut to the width, numbers right-aligned with
-    // the field's decimals (a number too wide for the field throws Usage), dates as YYYYMMDD.
+    // the field's decimals (a number too wide for the field throws Usage), dates as YYYYMMDD. A memo
+    // that cannot be written (a damaged memo file, its allocation lock refused, a failed write) throws
+    // and drops every change of the current row not yet written, an appended row included.
     void Put(int field, const QVariant& value);
     void Put(QAnyStringView field, const QVariant& value);
 
     // Adds a blank row at the end and makes it current. Shared: takes the append lock (header),
     // leaves the new row locked and the table's other row locks released; returns false (no row
     // added) when the append lock stays refused. Sets TableOptions::netErr to that refusal.
+    // The row reaches the file, with the values put into it, when it is left (a move, Commit,
+    // UnlockAll, Close); the append lock is held until then (see Locks.h).
     bool Append();
     // Locks the current row, answering at once; releases this table's other row locks. Always
     // granted on an exclusive table.

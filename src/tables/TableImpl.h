@@ -21,19 +21,19 @@ namespace tables {
 
 using Kind = TableError::Kind;
 
-inline constexpr int kAppendTries = 50;             // append lock: tries ...
-inline constexpr auto kAppendPause = std::chrono::milliseconds(10); // ... this far apart
 inline constexpr uint32_t kCacheBytes = 256 * 1024; // read-ahead of an exclusive table
 inline constexpr size_t kPackChunk = 1 << 20;
 inline constexpr char kEndMark = 0x1A;
 
 QString ErrnoText(int err);
 bool IsBusy(int err);
-// The existing path whose components match path's without regard to case; empty when none.
-QString ResolveCaseless(const QString& path);
+bool Exists(FileIo& io, const std::string& path);
+// The existing path whose components match path's without regard to case; empty when none. Throws
+// TableError when a folder on the way cannot be read.
+QString ResolveCaseless(FileIo& io, const QString& path);
 // The memo file beside a table (.fpt, or .dbt for dBASE III), found without regard to case; empty
 // when missing.
-QString MemoPathFor(const QString& tablePath, MemoKind kind = MemoKind::Fpt);
+QString MemoPathFor(FileIo& io, const QString& tablePath, MemoKind kind = MemoKind::Fpt);
 inline MemoKind MemoKindOf(const TableShape& shape) { return shape.DBaseMemo() ? MemoKind::Dbt : MemoKind::Fpt; }
 // Finishes a pack that committed but was cut short (see TablePack.cpp); called by every open.
 void RecoverPack(FileIo& io, const QString& tablePath);
@@ -58,6 +58,8 @@ struct Table::Impl {
     bool modified = false;   // something was written: header date (and count of an exclusive table)
     Condition filter;
     std::set<uint32_t> locks; // rows locked through this table (shared only)
+    uint32_t appending = 0;   // the row added by Append and not yet written (0: none)
+    bool headerLocked = false; // the append lock, held from Append until its row is written
     std::shared_ptr<bool> netErr; // the owner's network-error flag, or null
     std::unique_ptr<MemoFile> memo;
     QByteArray cache;         // rows [cacheFirst, cacheFirst + cacheRows) of an exclusive table
@@ -135,15 +137,89 @@ struct Table::Impl {
             return;
         char b[8] = {};
         ReadExact(b + 4, 4, 4, 0);
-        count = HeaderCount(b);
+        count = std::max(HeaderCount(b), appending);
     }
 
     void FlushRow()
     {
+        if (appending) {
+            WriteAppended();
+            return;
+        }
         if (!dirty)
             return;
         WriteRecord(recno, buf.constData());
         dirty = false;
+    }
+
+    void UnlockHeader()
+    {
+        if (headerLocked)
+            io->SetLock(fd, F_UNLCK, locks::kHeaderByte, 1, false);
+        headerLocked = false;
+    }
+
+    // Writes the row added by Append in the order Locks.h gives, then lets the append lock go.
+    void WriteAppended()
+    {
+        const uint32_t n = appending;
+        const QDate today = platform::Clock::Today();
+        try {
+            QByteArray values = buf.mid(1);
+            values += kEndMark;
+            WriteExact(values.constData(), size_t(values.size()), RecordOffset(n) + 1);
+            const QByteArray dc = DateAndCount(*shape, today, n);
+            WriteExact(dc.constData(), size_t(dc.size()), 1);
+        } catch (...) {
+            DropAppended(); // nothing of the row is visible: the table is as it was
+            throw;
+        }
+        appending = 0;
+        dirty = false;
+        lastUpdate = today;
+        UnlockHeader();
+        WriteExact(buf.constData(), 1, RecordOffset(n)); // a failure here leaves a whole row, see Locks.h
+    }
+
+    // Forgets the row added by Append without writing it.
+    void DropAppended()
+    {
+        const uint32_t n = appending;
+        appending = 0;
+        dirty = false;
+        count = n - 1;
+        if (locks.erase(n))
+            io->SetLock(fd, F_UNLCK, locks::RecordByte(n), 1, false);
+        UnlockHeader();
+        SetEof();
+    }
+
+    // Forgets the current row's changes, as when a memo of it could not be written.
+    void DropRowChanges()
+    {
+        if (appending) {
+            DropAppended();
+            return;
+        }
+        dirty = false;
+        cacheRows = 0;
+        if (!eof)
+            Load(recno);
+    }
+
+    // A process killed between raising the count and writing the flag of its new row leaves the end
+    // mark there; the row is whole, so the flag is put right.
+    void RepairLastFlag()
+    {
+        if (count == 0)
+            return;
+        char flag = 0;
+        ReadExact(&flag, 1, RecordOffset(count), count);
+        if (flag != kEndMark)
+            return;
+        flag = ' ';
+        WriteExact(&flag, 1, RecordOffset(count));
+        cacheRows = 0;
     }
 
     void Load(uint32_t n)
@@ -170,6 +246,20 @@ struct Table::Impl {
             io->SetLock(fd, F_UNLCK, locks::RecordByte(*it), 1, false);
             it = locks.erase(it);
         }
+    }
+
+    // Releases every lock and closes the table and memo files (the table is then closed for good).
+    void CloseFiles()
+    {
+        if (fd < 0)
+            return;
+        ReleaseRowLocks();
+        UnlockHeader();
+        appending = 0;
+        dirty = false;
+        memo.reset();
+        io->Close(fd);
+        fd = -1;
     }
 
     void RequireLock(const char* what) const

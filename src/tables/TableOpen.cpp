@@ -24,32 +24,48 @@ bool IsBusy(int err)
     return err == EAGAIN || err == EACCES;
 }
 
+bool Exists(FileIo& io, const std::string& path)
+{
+    struct stat st {};
+    return io.Stat(path, &st) == 0;
+}
+
 namespace {
 
 // Finds one name inside dir, exactly or else without regard to case.
-QString MatchEntry(const QString& dir, const QString& name)
+QString MatchEntry(FileIo& io, const QString& dir, const QString& name)
 {
-    if (QFileInfo::exists(dir + QLatin1Char('/') + name))
+    if (Exists(io, QFile::encodeName(dir + QLatin1Char('/') + name).toStdString()))
         return name;
-    const QStringList entries = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& e : entries)
-        if (e.compare(name, Qt::CaseInsensitive) == 0)
-            return e;
+    std::vector<std::string> names;
+    if (!io.ListFolder(QFile::encodeName(dir).toStdString(), &names)) {
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR)
+            return {};
+        throw TableError(err == EACCES || err == EPERM ? Kind::AccessDenied : Kind::Io,
+                         QStringLiteral("Cannot read the folder %1: %2").arg(dir, ErrnoText(err)));
+    }
+    for (const std::string& entry : names) {
+        const QString candidate = QFile::decodeName(entry.c_str());
+        if (candidate.compare(name, Qt::CaseInsensitive) == 0)
+            return candidate;
+    }
     return {};
 }
 
 } // namespace
 
-QString ResolveCaseless(const QString& path)
+QString ResolveCaseless(FileIo& io, const QString& path)
 {
-    if (QFileInfo::exists(path))
+    if (Exists(io, QFile::encodeName(path).toStdString()))
         return path;
     const bool absolute = path.startsWith(QLatin1Char('/'));
     const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString current = absolute ? QStringLiteral("") : QStringLiteral(".");
     for (const QString& part : parts) {
         const QString dir = current.isEmpty() ? QStringLiteral("/") : current;
-        const QString match = (part == QLatin1String(".") || part == QLatin1String("..")) ? part : MatchEntry(dir, part);
+        const QString match =
+            (part == QLatin1String(".") || part == QLatin1String("..")) ? part : MatchEntry(io, dir, part);
         if (match.isEmpty())
             return {};
         current = current + QLatin1Char('/') + match;
@@ -59,11 +75,11 @@ QString ResolveCaseless(const QString& path)
     return current;
 }
 
-QString MemoPathFor(const QString& tablePath, MemoKind kind)
+QString MemoPathFor(FileIo& io, const QString& tablePath, MemoKind kind)
 {
     const QFileInfo info(tablePath);
-    return ResolveCaseless(info.path() + QLatin1Char('/') + info.completeBaseName() +
-                           (kind == MemoKind::Dbt ? QStringLiteral(".dbt") : QStringLiteral(".fpt")));
+    return ResolveCaseless(io, info.path() + QLatin1Char('/') + info.completeBaseName() +
+                                   (kind == MemoKind::Dbt ? QStringLiteral(".dbt") : QStringLiteral(".fpt")));
 }
 
 Table::Table(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
@@ -74,18 +90,16 @@ Table::~Table()
         Close();
     } catch (const std::exception& e) {
         qWarning("%s", e.what());
-        if (d->fd >= 0)
-            d->io->Close(d->fd);
-        d->fd = -1;
+        d->CloseFiles();
     }
 }
 
-QString Table::Resolve(const QString& path)
+QString Table::Resolve(const QString& path, const std::shared_ptr<FileIo>& io)
 {
     QString p = path;
     if (QFileInfo(p).suffix().isEmpty() && !p.endsWith(QLatin1Char('.')))
         p += QStringLiteral(".dbf");
-    return ResolveCaseless(p);
+    return ResolveCaseless(io ? *io : *FileIo::System(), p);
 }
 
 std::unique_ptr<Table> Table::Open(const QString& path, OpenMode mode, const TableOptions& options)
@@ -95,7 +109,7 @@ std::unique_ptr<Table> Table::Open(const QString& path, OpenMode mode, const Tab
     d->mode = mode;
     d->hideDeleted = options.hideDeleted;
     d->netErr = options.netErr;
-    d->path = Resolve(path);
+    d->path = Resolve(path, d->io);
     if (d->path.isEmpty())
         throw TableError(Kind::NotFound, QStringLiteral("Table %1 not found").arg(path));
     d->path8 = QFile::encodeName(d->path).toStdString();
@@ -120,8 +134,13 @@ std::unique_ptr<Table> Table::Open(const QString& path, OpenMode mode, const Tab
             throw TableError(Kind::Io, QStringLiteral("Cannot lock table %1: %2").arg(d->path, ErrnoText(err)));
         }
         struct stat byFd {}, byPath {};
-        if (::fstat(d->fd, &byFd) == 0 && ::stat(d->path8.c_str(), &byPath) == 0 && byFd.st_ino == byPath.st_ino &&
-            byFd.st_dev == byPath.st_dev)
+        if (d->io->Fstat(d->fd, &byFd) != 0) {
+            const int err = errno;
+            d->io->Close(d->fd);
+            d->fd = -1;
+            throw TableError(Kind::Io, QStringLiteral("Cannot open table %1: %2").arg(d->path, ErrnoText(err)));
+        }
+        if (d->io->Stat(d->path8, &byPath) == 0 && byFd.st_ino == byPath.st_ino && byFd.st_dev == byPath.st_dev)
             break;
         d->io->Close(d->fd); // replaced by a pack meanwhile: open the new file
         d->fd = -1;
@@ -156,7 +175,7 @@ std::unique_ptr<Table> Table::Open(const QString& path, OpenMode mode, const Tab
             if (m.shape->version == 0x8B)
                 m.Fail(Kind::Usage, QStringLiteral("dBASE IV memo files are not supported"));
             const MemoKind kind = MemoKindOf(*m.shape);
-            const QString memoPath = MemoPathFor(m.path, kind);
+            const QString memoPath = MemoPathFor(*m.io, m.path, kind);
             if (memoPath.isEmpty())
                 m.Fail(Kind::Damaged, QStringLiteral("table is damaged: its memo file (%1) is missing")
                                           .arg(kind == MemoKind::Dbt ? QStringLiteral(".dbt") : QStringLiteral(".fpt")));
@@ -180,7 +199,7 @@ void Table::Create(const QString& path, const std::vector<FieldDef>& fields, For
     QString p = path;
     if (QFileInfo(p).suffix().isEmpty())
         p += QStringLiteral(".dbf");
-    if (!Resolve(p).isEmpty())
+    if (!Resolve(p, io).isEmpty())
         throw TableError(Kind::Usage, QStringLiteral("Cannot create %1: it exists").arg(p));
     const TableShape shape = MakeShape(p, fields, format);
     QByteArray bytes = BuildHeader(shape, 0, platform::Clock::Today());
@@ -211,16 +230,10 @@ void Table::Close()
         d->FlushRow();
         d->WriteHeader();
     } catch (...) {
-        d->ReleaseRowLocks();
-        d->memo.reset();
-        d->io->Close(d->fd);
-        d->fd = -1;
+        d->CloseFiles();
         throw;
     }
-    d->ReleaseRowLocks();
-    d->memo.reset();
-    d->io->Close(d->fd);
-    d->fd = -1;
+    d->CloseFiles();
 }
 
 } // namespace tables

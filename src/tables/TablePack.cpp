@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <cerrno>
+#include <cstring>
 #include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,9 +18,10 @@
 //   2. rename T.dbf.pack -> T.dbf.ready (commit point)     from here on the new pair is the table
 //   3. rename T.fpt.pack -> T.fpt
 //   4. rename T.dbf.ready -> T.dbf
-// Every open first calls RecoverPack: when T.dbf.ready exists and T.dbf can be held exclusively (the
-// packer is gone), it finishes steps 3 and 4. Between 3 and 4 the old T.dbf must not be used with the
-// new T.fpt, which is why no open skips that check.
+// Every open first calls RecoverPack. When T.dbf can be held exclusively (the packer is gone), it
+// finishes steps 3 and 4 if T.dbf.ready exists, else removes the copies a pack killed before step 2
+// left. Between 3 and 4 the old T.dbf must not be used with the new T.fpt, which is why no open skips
+// that check, and why a failed step stops the recovery (and the open) before the table is renamed.
 
 namespace tables {
 namespace {
@@ -27,20 +29,62 @@ namespace {
 constexpr char kPackSuffix[] = ".pack";
 constexpr char kReadySuffix[] = ".ready";
 
-bool Exists(const std::string& path)
+std::string Encoded(const QString& path)
 {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
+    return QFile::encodeName(path).toStdString();
+}
+
+[[noreturn]] void FailOn(const QString& table, const QString& doing, int err)
+{
+    throw TableError(TableError::Kind::Io, QStringLiteral("%1: %2: %3").arg(table, doing, ErrnoText(err)));
 }
 
 void SyncFolderOf(FileIo& io, const QString& file)
 {
-    const std::string dir = QFile::encodeName(QFileInfo(file).absolutePath()).toStdString();
-    const int fd = io.Open(dir, O_RDONLY | O_DIRECTORY, 0);
-    if (fd >= 0) {
-        io.Fsync(fd);
-        io.Close(fd);
+    const int fd = io.Open(Encoded(QFileInfo(file).absolutePath()), O_RDONLY | O_DIRECTORY, 0);
+    if (fd < 0)
+        FailOn(file, QStringLiteral("cannot sync its folder"), errno);
+    const int rc = io.Fsync(fd);
+    const int err = errno;
+    io.Close(fd);
+    if (rc != 0)
+        FailOn(file, QStringLiteral("cannot sync its folder"), err);
+}
+
+void RenameOrFail(FileIo& io, const std::string& from, const std::string& to, const QString& table)
+{
+    if (io.Rename(from, to) != 0)
+        FailOn(table, QStringLiteral("cannot rename %1 to %2").arg(QFile::decodeName(from.c_str()),
+                                                                  QFile::decodeName(to.c_str())),
+               errno);
+}
+
+// A copy that is not there is gone already; any other failure is only worth a warning (it is
+// written again by the next pack).
+void RemoveLeftover(FileIo& io, const std::string& path)
+{
+    if (io.Unlink(path) != 0 && errno != ENOENT)
+        qWarning("Cannot remove %s: %s", path.c_str(), std::strerror(errno));
+}
+
+// The memo copies of a pack: T.fpt.pack and T.dbt.pack beside the memo files that exist.
+std::vector<std::pair<std::string, std::string>> MemoCopies(FileIo& io, const QString& tablePath)
+{
+    std::vector<std::pair<std::string, std::string>> copies;
+    for (MemoKind kind : {MemoKind::Fpt, MemoKind::Dbt}) {
+        const QString memo = MemoPathFor(io, tablePath, kind);
+        if (!memo.isEmpty())
+            copies.emplace_back(Encoded(memo) + kPackSuffix, Encoded(memo));
     }
+    return copies;
+}
+
+// The descriptor still names the file at path (a pack may have renamed another over it).
+bool StillAt(FileIo& io, int fd, const std::string& path)
+{
+    struct stat byFd {}, byPath {};
+    return io.Fstat(fd, &byFd) == 0 && io.Stat(path, &byPath) == 0 && byFd.st_ino == byPath.st_ino &&
+           byFd.st_dev == byPath.st_dev;
 }
 
 // Memos are copied into a new memo file only when every memo pointer of the table is an M field.
@@ -56,26 +100,33 @@ bool MemoCompactable(const TableShape& shape)
 
 void RecoverPack(FileIo& io, const QString& tablePath)
 {
-    const std::string table = QFile::encodeName(tablePath).toStdString();
+    const std::string table = Encoded(tablePath);
     const std::string ready = table + kReadySuffix;
-    if (!Exists(ready))
+    const std::string temp = table + kPackSuffix;
+    if (!Exists(io, ready) && !Exists(io, temp))
         return;
     const int fd = io.Open(table, O_RDWR, 0);
     if (fd < 0)
-        return;
-    if (io.SetLock(fd, F_WRLCK, locks::kShareByte, 1, false) == 0 && Exists(ready)) {
-        for (MemoKind kind : {MemoKind::Fpt, MemoKind::Dbt}) {
-            const QString memo = MemoPathFor(tablePath, kind);
-            if (memo.isEmpty())
-                continue;
-            const std::string memo8 = QFile::encodeName(memo).toStdString();
-            if (Exists(memo8 + kPackSuffix))
-                io.Rename(memo8 + kPackSuffix, memo8);
-        }
-        io.Rename(ready, table);
+        return; // the open that follows reports it
+    struct Closer {
+        FileIo& io;
+        int fd;
+        ~Closer() { io.Close(fd); }
+    } closer{io, fd};
+    if (io.SetLock(fd, F_WRLCK, locks::kShareByte, 1, false) != 0 || !StillAt(io, fd, table))
+        return; // a packer or other users hold it: nothing is left over yet
+    if (Exists(io, ready)) {
+        for (const auto& [copy, memo] : MemoCopies(io, tablePath))
+            if (Exists(io, copy))
+                RenameOrFail(io, copy, memo, tablePath);
         SyncFolderOf(io, tablePath);
+        RenameOrFail(io, ready, table, tablePath);
+        SyncFolderOf(io, tablePath);
+    } else if (Exists(io, temp)) {
+        for (const auto& copy : MemoCopies(io, tablePath))
+            RemoveLeftover(io, copy.first);
+        RemoveLeftover(io, temp);
     }
-    io.Close(fd);
 }
 
 void Table::Pack(const std::function<void(Table&)>& visit)
@@ -87,18 +138,21 @@ void Table::Pack(const std::function<void(Table&)>& visit)
     const std::string temp = m.path8 + kPackSuffix;
     const bool withMemo = m.memo && MemoCompactable(*m.shape);
     const MemoKind memoKind = MemoKindOf(*m.shape);
-    const QString memoPath = withMemo ? MemoPathFor(m.path, memoKind) : QString();
-    const std::string memo8 = QFile::encodeName(memoPath).toStdString();
+    const QString memoPath = withMemo ? MemoPathFor(*m.io, m.path, memoKind) : QString();
+    const std::string memo8 = Encoded(memoPath);
     const std::string memoTemp = memo8 + kPackSuffix;
 
-    m.io->Unlink(temp);
+    if (m.io->Unlink(temp) != 0 && errno != ENOENT)
+        m.FailErrno("cannot remove an old packed copy", errno);
     struct stat st {};
-    const mode_t perms = ::fstat(m.fd, &st) == 0 ? (st.st_mode & 07777) : 0666;
-    const int out = m.io->Open(temp, O_RDWR | O_CREAT | O_TRUNC, perms);
+    if (m.io->Fstat(m.fd, &st) != 0)
+        m.FailErrno("cannot read", errno);
+    const int out = m.io->Open(temp, O_RDWR | O_CREAT | O_TRUNC, st.st_mode & 07777);
     if (out < 0)
         m.FailErrno("cannot create the packed copy", errno);
     std::unique_ptr<MemoFile> newMemo;
-    bool committed = false;
+    bool committed = false; // the packed copy is the table now (or will be, once an open recovers it)
+    bool switched = false;  // this object works on the packed copy
     try {
         auto write = [&](const char* data, size_t size, off_t at) {
             const ssize_t n = m.io->PWrite(out, data, size, at);
@@ -108,7 +162,8 @@ void Table::Pack(const std::function<void(Table&)>& visit)
         if (m.io->SetLock(out, F_WRLCK, locks::kShareByte, 1, false) != 0)
             m.FailErrno("cannot lock the packed copy", errno);
         if (withMemo) {
-            m.io->Unlink(memoTemp);
+            if (m.io->Unlink(memoTemp) != 0 && errno != ENOENT)
+                m.FailErrno("cannot remove an old packed copy", errno);
             MemoFile::Create(*m.io, QFile::decodeName(memoTemp.c_str()), memoKind);
             newMemo = std::make_unique<MemoFile>(m.io, QFile::decodeName(memoTemp.c_str()), false, memoKind);
         }
@@ -132,6 +187,8 @@ void Table::Pack(const std::function<void(Table&)>& visit)
                 char* rec = in.data() + size_t(i) * rl;
                 if (*rec == '*')
                     continue;
+                if (*rec == kEndMark)
+                    *rec = ' '; // the flag an append killed before writing it left
                 if (visit) {
                     std::memcpy(m.buf.data(), rec, rl);
                     m.recno = keptCount + uint32_t(used / rl) + 1;
@@ -180,34 +237,35 @@ void Table::Pack(const std::function<void(Table&)>& visit)
             m.FailErrno("cannot sync the packed copy", errno);
         if (withMemo) {
             const std::string ready = m.path8 + kReadySuffix;
-            if (m.io->Rename(temp, ready) != 0)
-                m.FailErrno("cannot commit the packed copy", errno);
+            RenameOrFail(*m.io, temp, ready, m.path);
             committed = true;
-            if (m.io->Rename(memoTemp, memo8) != 0)
-                m.FailErrno("cannot replace the memo file by its packed copy", errno);
-            if (m.io->Rename(ready, m.path8) != 0)
-                m.FailErrno("cannot replace the table by its packed copy", errno);
+            RenameOrFail(*m.io, memoTemp, memo8, m.path);
+            RenameOrFail(*m.io, ready, m.path8, m.path);
         } else {
-            if (m.io->Rename(temp, m.path8) != 0)
-                m.FailErrno("cannot replace the table by its packed copy", errno);
+            RenameOrFail(*m.io, temp, m.path8, m.path);
             committed = true;
         }
-        SyncFolderOf(*m.io, m.path);
+        m.memo.reset();
         m.io->Close(m.fd);
         m.fd = out;
+        switched = true;
         m.count = keptCount;
         m.lastUpdate = today;
         m.cacheRows = 0;
         m.dirty = false;
         if (withMemo)
             m.memo = std::make_unique<MemoFile>(m.io, memoPath, false, memoKind);
+        SyncFolderOf(*m.io, m.path);
     } catch (...) {
         newMemo.reset();
-        m.io->Close(out);
+        if (!switched)
+            m.io->Close(out);
         if (!committed) {
-            m.io->Unlink(temp);
             if (withMemo)
-                m.io->Unlink(memoTemp);
+                RemoveLeftover(*m.io, memoTemp); // before the table's copy, which an open looks for
+            RemoveLeftover(*m.io, temp);
+        } else if (!switched || (withMemo && !m.memo)) {
+            m.CloseFiles(); // the old files are no longer the table; the next open finishes the pack
         }
         m.dirty = false;
         m.cacheRows = 0;

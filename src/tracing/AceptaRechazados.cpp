@@ -91,10 +91,10 @@ bool AceptaRechazados(VentasPantalla& pantalla)
     const service::CopyRule copiaConfirma{carpeta, kCopiaAceptaReq, {}, &respuestas, {}};
     std::vector<FilaSinRegistrar> sinRegistrar;
 
-    auto fallaEnvio = [&]() {
+    auto fallaEnvio = [&](const service::Reply& falla) {
         espera.reset();
         objetos.Release();
-        AvisaFallaEnvio(pantalla, sinRegistrar);
+        AvisaFallaEnvio(pantalla, sinRegistrar, falla);
         return false;
     };
     auto registra = [&](qint64 recno, const Escritura& e, const QString& mensaje) {
@@ -126,7 +126,7 @@ bool AceptaRechazados(VentasPantalla& pantalla)
         const service::Reply rc = service::Exchange(objetos, cuenta, service::kOpGetTransaccionesNoConfirmadas,
                                                     cXmlConsulta, copiaConsulta);
         if (rc.outcome == service::Outcome::SendFailure)
-            return fallaEnvio();
+            return fallaEnvio(rc);
         app.cMsgError = QString::fromStdString(rc.errorText);
         const QString nrotran = t.Text(mx::kNroTran);
 
@@ -153,7 +153,7 @@ bool AceptaRechazados(VentasPantalla& pantalla)
         const service::Reply rf =
             service::Exchange(objetos, cuenta, service::kOpSendConfirmaTransacc, cXmlConfirma, copiaConfirma);
         if (rf.outcome == service::Outcome::SendFailure)
-            return fallaEnvio();
+            return fallaEnvio(rf);
         if (rf.outcome == service::Outcome::Answer && service::ResultadoIsTrue(rf.text)) {
             ++ok;
             registra(recno, {QString::fromLatin1(kDerrorAceptadoOk), false}, {});

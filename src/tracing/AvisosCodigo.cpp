@@ -43,20 +43,23 @@ void RedibujaPantalla(const QWidget* control)
         campo->Refresh();
 }
 
-void AvisaCodigoCorto()
+bool AvisaLectura(const CodigoPartido& codigo)
 {
-    kit::ShowAlert(QString::fromLatin1(kCodigoCorto), QStringLiteral("AVISO"));
-}
-
-void AvisaGtinSinPrefijo()
-{
-    kit::ShowStop(QString::fromLatin1(kSinPrefijo), QStringLiteral(" ERROR DE GTIN"));
-}
-
-void AvisaSerialIlegible()
-{
-    kit::Beep();
-    kit::ShowAlert(QString::fromLatin1(kSerialIlegible), QStringLiteral(" MUCHA ATENCION..."));
+    switch (codigo.lectura) {
+    case Lectura::Corta:
+        kit::ShowAlert(QString::fromLatin1(kCodigoCorto), QStringLiteral("AVISO"));
+        return false;
+    case Lectura::SinPrefijo:
+        kit::ShowStop(QString::fromLatin1(kSinPrefijo), QStringLiteral(" ERROR DE GTIN"));
+        return false;
+    case Lectura::Leida:
+        break;
+    }
+    if (codigo.serialIlegible) {
+        kit::Beep();
+        kit::ShowAlert(QString::fromLatin1(kSerialIlegible), QStringLiteral(" MUCHA ATENCION..."));
+    }
+    return true;
 }
 
 } // namespace tracing

@@ -22,10 +22,8 @@ void PonValor(kit::EntryField* campo, const QString& valor);
 // Redisplays every entry field of the screen holding `control` from its bound value.
 void RedibujaPantalla(const QWidget* control);
 
-// The boxes of a bad scan.
-void AvisaCodigoCorto();
-void AvisaGtinSinPrefijo();
-// The beep and the box of a serial that cannot be read apart from its separators.
-void AvisaSerialIlegible();
+// The box of a refused code (too short, or without the "01" prefix), or the beep and the box of a
+// serial that cannot be read apart from its separators. True when the code was read.
+bool AvisaLectura(const CodigoPartido& codigo);
 
 } // namespace tracing

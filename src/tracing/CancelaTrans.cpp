@@ -81,7 +81,7 @@ std::optional<bool> CancelaTrans(const QString& idTransaccion, const QString& gt
     if (reply.outcome == service::Outcome::SendFailure) {
         espera.reset();
         objetos.Release();
-        kit::ShowAlert(QString::fromUtf8(kSinConexion), QString::fromLatin1(kTituloError));
+        MuestraFallaEnvio(reply);
         return false;
     }
 

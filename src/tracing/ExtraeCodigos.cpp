@@ -16,23 +16,17 @@ bool ExtraeCodigos(QString& texto, const QAbstractButton* salir, kit::EntryField
 
     texto = leido;
     const CodigoPartido codigo = ParteCodigo(leido);
-    switch (codigo.lectura) {
-    case Lectura::Corta:
-        AvisaCodigoCorto();
-        texto = CampoEscaneoVacio();
-        if (campo)
-            campo->Refresh();
+    if (!AvisaLectura(codigo)) {
+        if (codigo.lectura == Lectura::Corta) {
+            texto = CampoEscaneoVacio();
+            if (campo)
+                campo->Refresh();
+        } else {
+            texto = leido.leftJustified(CampoEscaneoVacio().size(), QLatin1Char(' '));
+            RedibujaPantalla(campo);
+        }
         return false;
-    case Lectura::SinPrefijo:
-        AvisaGtinSinPrefijo();
-        texto = leido.leftJustified(CampoEscaneoVacio().size(), QLatin1Char(' '));
-        RedibujaPantalla(campo);
-        return false;
-    case Lectura::Leida:
-        break;
     }
-    if (codigo.serialIlegible)
-        AvisaSerialIlegible();
     shell::AppState& app = shell::App();
     app.gtin = codigo.gtin;
     app.numero_serial = codigo.serial;

@@ -34,20 +34,14 @@ bool GetCodigos(const QString& texto, kit::EntryField* campo, const QAbstractBut
         return true;
 
     const CodigoPartido codigo = ParteCodigo(leido);
-    switch (codigo.lectura) {
-    case Lectura::Corta:
-        AvisaCodigoCorto();
-        PonValor(campo, CampoEscaneoVacio());
+    if (!AvisaLectura(codigo)) {
+        // A short code empties the field; a code without the prefix stays for the user to mend.
+        if (codigo.lectura == Lectura::Corta)
+            PonValor(campo, CampoEscaneoVacio());
+        else
+            RedibujaPantalla(campo);
         return false;
-    case Lectura::SinPrefijo:
-        AvisaGtinSinPrefijo();
-        RedibujaPantalla(campo);
-        return false;
-    case Lectura::Leida:
-        break;
     }
-    if (codigo.serialIlegible)
-        AvisaSerialIlegible();
     shell::AppState& app = shell::App();
     app.gtin = codigo.gtin;
     app.numero_serial = codigo.serial.left(kLargoSerial).leftJustified(kLargoSerial, QLatin1Char(' '));

@@ -136,7 +136,7 @@ bool SendVentas(VentasPantalla& pantalla)
             app.cXml = QString::fromStdString(cXml);
             espera.reset();
             objetos.Release();
-            AvisaFallaEnvio(pantalla, sinRegistrar);
+            AvisaFallaEnvio(pantalla, sinRegistrar, reply);
             return false;
         }
         app.cMsgError = QString::fromStdString(reply.errorText);

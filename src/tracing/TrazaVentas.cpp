@@ -11,6 +11,7 @@
 #include "kit/MessageBoxes.h"
 #include "kit/Sound.h"
 #include "platform/Drives.h"
+#include "reports/RptTraza.h"
 #include "shell/AppState.h"
 #include "shell/MxTraza.h"
 #include "tables/Table.h"
@@ -214,13 +215,7 @@ void PantallaVentas::ConstruyeControles(kit::Dialog& dlg)
 
 void PantallaVentas::ConectaBotones(kit::Dialog& dlg)
 {
-    struct Imagen {
-        int id;
-        const char* bitmap;
-        QString tip;
-        QString tituloTip;
-    };
-    const Imagen imagenes[] = {
+    kit::SetBitmapButtons(dlg, {
         {kIrPrincipio, "b_xtop", QStringLiteral("Ir al principio"), {}},
         {kIrFinal, "b_xbottom", QStringLiteral("Ir al final"), {}},
         {kBuscar, "b_xfind", QStringLiteral("Botón sin uso actualmente"), {}},
@@ -236,12 +231,7 @@ void PantallaVentas::ConectaBotones(kit::Dialog& dlg)
          QStringLiteral("SELECCIONAR")},
         {kCancelar, "b_xundo", QStringLiteral("Cancela la Transacción Seleccionada"), QStringLiteral("CANCELACION")},
         {kBorrar, "b_xcut", QStringLiteral("Elimina la Transaccion Seleccionada"), QStringLiteral("ELIMINAR REGISTRO")},
-    };
-    for (const Imagen& i : imagenes) {
-        QAbstractButton* boton = dlg.Button(i.id);
-        kit::SetBitmap(boton, QString::fromLatin1(i.bitmap));
-        kit::SetBalloonTip(boton, i.tip, i.tituloTip);
-    }
+    });
     botonMarcar_ = dlg.Button(kMarcarTodas);
 
     dlg.OnClick(kIrPrincipio, [this] {
@@ -360,14 +350,21 @@ void PantallaVentas::Cancela()
     CancelaTrans(nrotran, gtin, serie, 1, &pantalla_);
 }
 
-// The sales list report over the open table runs first once the report engine is in place; then the
-// table and the grid go back to their first row.
+// The sales list report, from the grid's current row to the end of the table; then the table and
+// the grid go back to their first row.
 void PantallaVentas::Imprime()
 {
+    const qint64 recno = grid_->currentRecord();
+    if (recno > 0)
+        tabla_->GoTo(uint32_t(recno));
+    else
+        tabla_->GoTop();
+    reports::RptTraza(4, {}, {nullptr, tabla_.get()}, dlg_ ? dlg_->Window() : nullptr);
     tabla_->GoTop();
     grid_->refresh();
     grid_->goTop();
     grid_->viewport()->update();
+    grid_->setFocus();
 }
 
 bool PantallaVentas::Ejecuta()

@@ -83,11 +83,19 @@ void GridAlPrincipio(VentasPantalla& pantalla)
     pantalla.listado->setFocus();
 }
 
-void AvisaFallaEnvio(VentasPantalla& pantalla, const std::vector<FilaSinRegistrar>& sinRegistrar)
+void MuestraFallaEnvio(const service::Reply& falla)
+{
+    const QString texto = falla.requestRefused ? TextoSolicitudNoEnviada(QString::fromStdString(falla.detail))
+                                               : QString::fromUtf8(kSinConexion);
+    kit::ShowAlert(texto, QString::fromLatin1(kTituloError));
+}
+
+void AvisaFallaEnvio(VentasPantalla& pantalla, const std::vector<FilaSinRegistrar>& sinRegistrar,
+                     const service::Reply& falla)
 {
     MedidorAlDia(pantalla);
     RelePantalla(pantalla);
-    kit::ShowAlert(QString::fromUtf8(kSinConexion), QString::fromLatin1(kTituloError));
+    MuestraFallaEnvio(falla);
     AvisaFilasSinRegistrar(sinRegistrar);
 }
 

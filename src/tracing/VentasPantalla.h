@@ -1,5 +1,6 @@
 #pragma once
 // What the batch send, the acceptance and the cancellation reach of the open sales screen.
+#include "service/Exchange.h"
 #include "tracing/BloqueoFila.h"
 #include "tracing/FilasSinRegistrar.h"
 
@@ -47,7 +48,11 @@ void RelePantalla(VentasPantalla& pantalla);
 // Grid re-read, to its first row (its row-change rule applied), redrawn and focused.
 void GridAlPrincipio(VentasPantalla& pantalla);
 // A pass ended by a send failure: the bar shows where it stopped, the grid is re-read, then the
-// failure alert and the alert of the rows another program kept locked.
-void AvisaFallaEnvio(VentasPantalla& pantalla, const std::vector<FilaSinRegistrar>& sinRegistrar);
+// failure alert (naming the cause when the request was never posted) and the alert of the rows
+// another program kept locked.
+void AvisaFallaEnvio(VentasPantalla& pantalla, const std::vector<FilaSinRegistrar>& sinRegistrar,
+                     const service::Reply& falla);
+// The failure alert alone.
+void MuestraFallaEnvio(const service::Reply& falla);
 
 } // namespace tracing

@@ -20,6 +20,10 @@ inline constexpr char kSinConexion[] =
     "No Se Pudo Realizar la Traza...\r\n\r\nSin Conexi\xC3\xB3n a Internet o Servidor con Problemas\r\nReintente...";
 inline constexpr char kTituloError[] = " ERROR";
 
+// The send-failure alert for a request that was never posted (it did not load as XML): names
+// the cause in place of the connection.
+QString TextoSolicitudNoEnviada(const QString& causa);
+
 bool PasaFiltroAceptacion(const QString& derror);
 
 // Summary box text of the batch send and of the acceptance.

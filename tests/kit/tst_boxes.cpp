@@ -3,11 +3,20 @@
 #include "kit/MessageBoxes.h"
 #include "kit/RealDesk.h"
 #include "kit/ScriptedDesk.h"
+#include "kit/Translations.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -162,11 +171,11 @@ private slots:
         QTest::addColumn<int>("icon");
         QTest::addColumn<QStringList>("buttons");
         QTest::addColumn<int>("enterAnswer");
-        QTest::newRow("information") << kit::BoxKind::Information << int(QMessageBox::Information) << QStringList{"OK"} << 1;
-        QTest::newRow("alert") << kit::BoxKind::Alert << int(QMessageBox::Warning) << QStringList{"OK"} << 1;
-        QTest::newRow("stop") << kit::BoxKind::Stop << int(QMessageBox::Critical) << QStringList{"OK"} << 1;
-        QTest::newRow("yes/no") << kit::BoxKind::YesNo << int(QMessageBox::Question) << QStringList{"Yes", "No"} << 1;
-        QTest::newRow("no/yes") << kit::BoxKind::NoYes << int(QMessageBox::Question) << QStringList{"Yes", "No"} << 2;
+        QTest::newRow("information") << kit::BoxKind::Information << int(QMessageBox::Information) << QStringList{"Aceptar"} << 1;
+        QTest::newRow("alert") << kit::BoxKind::Alert << int(QMessageBox::Warning) << QStringList{"Aceptar"} << 1;
+        QTest::newRow("stop") << kit::BoxKind::Stop << int(QMessageBox::Critical) << QStringList{"Aceptar"} << 1;
+        QTest::newRow("yes/no") << kit::BoxKind::YesNo << int(QMessageBox::Question) << QStringList{"Sí", "No"} << 1;
+        QTest::newRow("no/yes") << kit::BoxKind::NoYes << int(QMessageBox::Question) << QStringList{"Sí", "No"} << 2;
         QTest::newRow("attention") << kit::BoxKind::Attention << int(QMessageBox::Warning) << QStringList{"OK"} << 1;
         QTest::newRow("error") << kit::BoxKind::ErrorReport << int(QMessageBox::Critical) << QStringList{"Quit", "Continue"} << 1;
     }
@@ -200,6 +209,128 @@ private slots:
         QCOMPARE(seenTitle, QStringLiteral("Título"));
         QCOMPARE(seenText, QStringLiteral("uno\ndos"));
         QCOMPARE(answer, enterAnswer);
+    }
+
+    // Enter on the focused button of a box presses that button, whichever is the default.
+    void enterPressesTheFocusedButtonOfABox_data()
+    {
+        QTest::addColumn<kit::BoxKind>("kind");
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("information") << kit::BoxKind::Information << "Aceptar" << 1;
+        QTest::newRow("alert") << kit::BoxKind::Alert << "Aceptar" << 1;
+        QTest::newRow("stop") << kit::BoxKind::Stop << "Aceptar" << 1;
+        QTest::newRow("attention") << kit::BoxKind::Attention << "OK" << 1;
+        QTest::newRow("yes/no on No") << kit::BoxKind::YesNo << "No" << 2;
+        QTest::newRow("no/yes on Yes") << kit::BoxKind::NoYes << "Sí" << 1;
+        QTest::newRow("error report on Continue") << kit::BoxKind::ErrorReport << "Continue" << 2;
+    }
+
+    void enterPressesTheFocusedButtonOfABox()
+    {
+        QFETCH(kit::BoxKind, kind);
+        QFETCH(QString, focused);
+        QFETCH(int, answer);
+        const std::unique_ptr<QMessageBox> box = kit::MakeMessageBox({kind, "Título", "texto"}, nullptr);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QAbstractButton* target = nullptr;
+        for (QAbstractButton* button : box->buttons())
+            if (button->text().remove(QLatin1Char('&')) == focused)
+                target = button;
+        QVERIFY(target);
+        target->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(target, Qt::Key_Return);
+        QCOMPARE(box->clickedButton(), target);
+        QCOMPARE(kit::AnswerOf(*box, kind), answer);
+    }
+
+    // The fixed lines of a box stay whole (no line is wrapped), and the box is wide enough for its title.
+    void boxesKeepTheirLinesWhole_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("table not found") << " SELECCION DE ARCHIVO MXTRAZA.DBF"
+            << "COMO NO SE HA ENCONTRADO EL ARCHIVO \\MELDORIX\\MXTRAZA.DBF NECESARIO PARA   \r\n"
+               "REALIZAR ESTE PROCESO, UD. DEBERA UBICARLO MANUALMENTE EN SU DISCO PARA\r\nPODER CONTINUAR...";
+        QTest::newRow("acceptance filter") << "ACEPTACION"
+            << "Al presionar este botón se mostrarán en pantalla sólo los Productos   \r\n"
+               "que necesiten ser ACEPTADOS antes de poder ser Trazados como dispensados.   \r\n"
+               "Una vez Filtrado el archivo, Seleccione los productos a trazar y Presione   \r\n"
+               "Nuevamente el botón para efectuar el Proceso de Aceptación.\r\n\r\n"
+               "El botón de la derecha permite Deshacer el Filtro y Terminar el Proceso.";
+        QTest::newRow("missing data") << " MUCHA ATENCION..."
+            << "Antes de comenzar a usar el Sistema Quorvane debe ingresar   \r\n"
+               "Su GLN, NRO DE USUARIO y CONTRASEÑA en la pantalla de DATOS  \r\n\r\n"
+               "SI ESTOS DATOS SON INCORRECTOS NO PODRA EFECTUAR OPERACIONES DE TRAZA  ";
+        QTest::newRow("short text, long title") << "CONFIRMACION DE LA RECEPCION DE TODOS LOS PRODUCTOS" << "OK";
+    }
+
+    void boxesKeepTheirLinesWhole()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        const std::unique_ptr<QMessageBox> box = kit::MakeMessageBox({kit::BoxKind::Alert, title, text}, nullptr);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        QVERIFY(label);
+        const QFontMetrics metrics(label->font());
+        const QStringList lines = text.split("\r\n");
+        for (const QString& line : lines)
+            QVERIFY2(metrics.horizontalAdvance(line) <= label->width(), qPrintable(line));
+        // As many lines as the text has: none was wrapped.
+        QVERIFY2(label->height() < (lines.size() + 1) * metrics.lineSpacing(),
+                 qPrintable(QStringLiteral("%1 px for %2 lines").arg(label->height()).arg(lines.size())));
+        QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+        titleFont.setBold(true);
+        QVERIFY(box->width() >= QFontMetrics(titleFont).horizontalAdvance(title) + 100);
+        QVERIFY(box->width() <= box->screen()->availableGeometry().width());
+    }
+
+    // Qt's own texts are in Spanish: the standard buttons and the file dialogs.
+    void standardButtonsInSpanish()
+    {
+        QVERIFY(kit::InstallQtTranslations());
+        QDialogButtonBox buttons(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Ok |
+                                 QDialogButtonBox::Cancel);
+        QStringList texts;
+        for (QAbstractButton* button : buttons.buttons())
+            texts << button->text().remove(QLatin1Char('&'));
+        texts.sort();
+        QCOMPARE(texts, (QStringList{"Aceptar", "Cancelar", "No", "Sí"}));
+
+        const std::unique_ptr<QFileDialog> dialog =
+            kit::MakeFileDialog({kit::FileMode::Open, "Importar", "Texto (*.txt)|*.txt|", "/", {}}, nullptr);
+        auto* box = dialog->findChild<QDialogButtonBox*>();
+        QVERIFY(box);
+        QCOMPARE(box->button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Cancelar"));
+        QCOMPARE(box->button(QDialogButtonBox::Open)->text().remove(QLatin1Char('&')), QStringLiteral("Abrir"));
+    }
+
+    // The file dialog shows its folders as drive-letter paths.
+    void fileDialogsShowDriveLetters()
+    {
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath("quorvane"));
+        QFile file(root.path() + "/quorvane/mxtraza.dbf");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QByteArray previous = qgetenv("QUORVANE_DRIVES");
+        qputenv("QUORVANE_DRIVES", ("C=" + root.path()).toUtf8());
+        const auto restore = qScopeGuard([&] { qputenv("QUORVANE_DRIVES", previous); });
+        const std::unique_ptr<QFileDialog> dialog = kit::MakeFileDialog(
+            {kit::FileMode::Open, "Importar", "Ventas (mxtraza.dbf)|mxtraza.dbf|", root.path() + "/quorvane", {}}, nullptr);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        auto* lookIn = dialog->findChild<QComboBox*>("lookInCombo");
+        QVERIFY(lookIn);
+        QTRY_COMPARE(lookIn->currentText(), QStringLiteral("C:\\quorvane"));
+        for (int i = 0; i < lookIn->count(); ++i)
+            QVERIFY2(!lookIn->itemText(i).contains(root.path()), qPrintable(lookIn->itemText(i)));
+        auto* sideBar = dialog->findChild<QAbstractItemView*>("sidebar");
+        QVERIFY(sideBar);
+        QCOMPARE(sideBar->model()->index(0, 0).data().toString(), QStringLiteral("C:\\"));
     }
 
     // A question nobody queued an answer for stops the test program instead of hanging it.

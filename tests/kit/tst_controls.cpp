@@ -3,6 +3,7 @@
 #include "kit/ButtonBar.h"
 #include "kit/Controls.h"
 #include "kit/Dialog.h"
+#include "kit/Fonts.h"
 #include "kit/Guarded.h"
 #include "kit/ResourceLibrary.h"
 #include "kit/ScriptedDesk.h"
@@ -13,9 +14,38 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QtTest>
+
+namespace {
+
+// Rows of ink of a capital H drawn black on white.
+int CapitalHeight(const QFont& font)
+{
+    QImage image(80, 80, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(8, 60, QStringLiteral("H"));
+    }
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+                break;
+            }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+} // namespace
 
 class ControlsTest : public QObject {
     Q_OBJECT
@@ -41,30 +71,49 @@ private slots:
         QCOMPARE(kit::ColorFromRgbNumber(number), colour);
     }
 
-    // A Windows height is the whole character cell: the largest size whose cell fits.
-    void fontsByWindowsHeight_data()
+    // The font mapper, for the faces and heights the screens use: a raster face at its nearest size
+    // never below the smallest (MS Sans Serif's smallest cell is 13 px), an outline face at the cell
+    // asked for; both drawn by installed faces whose capitals are measured here.
+    void fontMapper_data()
     {
         QTest::addColumn<QString>("face");
         QTest::addColumn<int>("height");
         QTest::addColumn<bool>("bold");
-        QTest::newRow("bold") << "Ms Sans Serif" << 8 << true;
-        QTest::newRow("list") << "Tahoma" << 11 << false;
-        QTest::newRow("preview") << "MS SANS SERIF" << 13 << true;
+        QTest::addColumn<bool>("raster");
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<int>("em");
+        QTest::addColumn<int>("minCapitals");
+        QTest::addColumn<int>("maxCapitals");
+        // The em of an outline face is the cell times units per em over its Windows ascent plus
+        // descent: 2048 / 2288 for the Arial-compatible faces, 2048 / 2472 for Tahoma.
+        QTest::newRow("bold font, height 8") << "Ms Sans Serif" << 8 << true << true << 13 << 12 << 8 << 9;
+        QTest::newRow("e-mail form bold") << "MS SANS SERIF" << 8 << true << true << 13 << 12 << 8 << 9;
+        QTest::newRow("raster, between sizes") << "MS Sans Serif" << 19 << false << true << 16 << 14 << 10 << 11;
+        QTest::newRow("list font, height 11") << "Tahoma" << 11 << false << false << 11 << 9 << 6 << 7;
+        QTest::newRow("outline face, metric-compatible") << "ARIAL" << 16 << false << false << 16 << 14 << 10 << 11;
     }
 
-    void fontsByWindowsHeight()
+    void fontMapper()
     {
         QFETCH(QString, face);
         QFETCH(int, height);
         QFETCH(bool, bold);
-        const QFont font = kit::MakeFont(face, height, bold);
-        QCOMPARE(font.bold(), bold);
-        QCOMPARE(font.family(), face);
-        QVERIFY(font.pixelSize() >= 1 && font.pixelSize() <= height);
-        QVERIFY2(QFontMetrics(font).height() <= height, qPrintable(QString::number(QFontMetrics(font).height())));
-        QFont larger = font;
-        larger.setPixelSize(font.pixelSize() + 1);
-        QVERIFY(QFontMetrics(larger).height() > height);
+        QFETCH(bool, raster);
+        QFETCH(int, cell);
+        QFETCH(int, em);
+        QFETCH(int, minCapitals);
+        QFETCH(int, maxCapitals);
+        const kit::FontChoice choice = kit::ChooseFont(face, height, bold);
+        QCOMPARE(choice.raster, raster);
+        QCOMPARE(choice.cellHeight, cell);
+        QCOMPARE(kit::MakeFont(face, height, bold), choice.font);
+        const QFontInfo drawn(choice.font);
+        QCOMPARE(drawn.family(), choice.face);
+        QCOMPARE(drawn.bold(), bold);
+        QCOMPARE(drawn.pixelSize(), em);
+        QVERIFY2(drawn.family() != QStringLiteral("DejaVu Sans"), "a metric-compatible or close face is installed");
+        const int capitals = CapitalHeight(choice.font);
+        QVERIFY2(capitals >= minCapitals && capitals <= maxCapitals, qPrintable(QString::number(capitals)));
     }
 
     void labelColours()
@@ -233,12 +282,30 @@ private slots:
         QCOMPARE(bar.DateItem()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
         QSignalSpy clicked(&bar, &kit::StatusBar::DateTimeClicked);
         bar.show();
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QByteArray("/nonexistent"));
         QTest::mouseClick(bar.ClockItem(), Qt::LeftButton);
         QTest::mouseClick(bar.DateItem(), Qt::LeftButton);
         QTest::mouseClick(url, Qt::LeftButton);
+        qputenv("PATH", path);
         QCOMPARE(clicked.count(), 2);
+        // No date tool installed: the message area says so.
+        QVERIFY2(bar.Message().startsWith("No hay instalado ningún programa de fecha y hora"), qPrintable(bar.Message()));
         url->setText("otra");
         QCOMPARE(url->text(), QStringLiteral("otra"));
+
+        // A text too long for its item keeps the item's width and ends in "…", not mid-word.
+        const QString longUrl = "https://trazabilidad.servicio-nacional.example.gob.ar/trazamed/ws/"
+                                "IWebServiceService/produccion";
+        url->setText(longUrl);
+        QCoreApplication::processEvents();
+        QCOMPARE(url->parentWidget()->width(), 313);
+        QCOMPARE(url->text(), longUrl);
+        const QImage drawn = url->grab().toImage();
+        const QString ended = url->fontMetrics().elidedText(longUrl, Qt::ElideRight, url->contentsRect().width());
+        QVERIFY(ended.endsWith(QChar(0x2026)));
+        url->setText(ended);
+        QCOMPARE(url->grab().toImage(), drawn);
     }
 };
 

@@ -150,6 +150,61 @@ private slots:
         QVERIFY(stillOpen);
     }
 
+    // Enter on a focused push button presses it; on a radio button or a combo box it moves on as
+    // Tab does, like in an entry field.
+    void enterPressesAFocusedButtonAndMovesOnElsewhere()
+    {
+        kit::ScriptedDesk desk;
+        kit::DeskScope scope(desk);
+        kit::Dialog dialog("prueba");
+        int pressed = 0;
+        dialog.OnClick(4010, [&] { ++pressed; });
+        dialog.OnClick(4003, [&] { dialog.Close(3); });
+        QStringList focusAfterEnter;
+        desk.QueueDialog("prueba", [&](kit::Dialog& d) {
+            Activate(d.Window());
+            const auto enterOn = [&](QWidget* control) {
+                control->setFocus(Qt::OtherFocusReason);
+                QTest::keyClick(control, Qt::Key_Return);
+                QWidget* now = QApplication::focusWidget();
+                focusAfterEnter << (now ? now->objectName() : QString());
+            };
+            enterOn(d.Field(4001));
+            enterOn(d.Combo(4005));
+            enterOn(d.Button(4006));
+            enterOn(d.Button(4010));
+            QTest::keyClick(d.Button(4010), Qt::Key_Enter, Qt::KeypadModifier);
+            d.Button(4010)->setEnabled(false);
+            QTest::keyClick(d.Button(4010), Qt::Key_Return);
+            enterOn(d.Button(4003)); // closes the dialog with 3
+        });
+        QCOMPARE(dialog.Run(), 3);
+        QCOMPARE(pressed, 2);
+        QCOMPARE(desk.Clicks(), 3);
+        QCOMPARE(focusAfterEnter.mid(0, 4), (QStringList{"4002", "4006", "4003", "4010"}));
+    }
+
+    // A dialog laid out by coordinates opens at its template's size and keeps it: no maximise box.
+    void templateDialogsHaveAFixedSize()
+    {
+        kit::ScriptedDesk desk;
+        kit::DeskScope scope(desk);
+        kit::Dialog dialog("prueba");
+        QSize shown;
+        Qt::WindowFlags flags;
+        desk.QueueDialog("prueba", [&](kit::Dialog& d) {
+            d.Window()->resize(900, 700);
+            QCoreApplication::processEvents();
+            shown = d.Window()->size();
+            flags = d.Window()->windowFlags();
+        });
+        dialog.Run();
+        QCOMPARE(shown, QSize(400, 240));
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(dialog.Window()->minimumSize(), QSize(400, 240));
+        QCOMPARE(dialog.Window()->maximumSize(), QSize(400, 240));
+    }
+
     void scriptLeavingTheDialogOpenEndsIt()
     {
         kit::ScriptedDesk desk;

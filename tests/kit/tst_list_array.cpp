@@ -5,6 +5,7 @@
 #include "kit/ListLook.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -88,6 +89,54 @@ private slots:
         model->clear();
         QCOMPARE(model->rowCount(), 0);
         QCOMPARE(model->data(model->index(0, 0), Qt::DisplayRole), QVariant());
+    }
+
+    // Accessibility tools see the list as Qt's item views show themselves: a table of column
+    // headers and cells with their texts, places and the current cell.
+    void accessibleAsATable()
+    {
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list);
+        QVERIFY(table);
+        QCOMPARE(table->role(), QAccessible::Table);
+        QAccessibleTableInterface* cells = table->tableInterface();
+        QVERIFY(cells);
+        QCOMPARE(cells->rowCount(), 3);
+        QCOMPARE(cells->columnCount(), 5);
+        QCOMPARE(table->childCount(), 4 * 5);
+        QCOMPARE(cells->columnDescription(Name), QStringLiteral("Descripción"));
+
+        QAccessibleInterface* header = table->child(Gtin);
+        QCOMPARE(header->role(), QAccessible::ColumnHeader);
+        QCOMPARE(header->text(QAccessible::Name), QStringLiteral("GTIN"));
+        QCOMPARE(header->parent(), table);
+
+        QAccessibleInterface* cell = cells->cellAt(1, Name);
+        QVERIFY(cell);
+        QCOMPARE(cell->role(), QAccessible::Cell);
+        QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("IBUPROFENO"));
+        QCOMPARE(cell->parent(), table);
+        QCOMPARE(table->indexOfChild(cell), (1 + 1) * 5 + Name);
+        QCOMPARE(table->child((1 + 1) * 5 + Name), cell);
+        QAccessibleTableCellInterface* place = cell->tableCellInterface();
+        QVERIFY(place);
+        QCOMPARE(place->rowIndex(), 1);
+        QCOMPARE(place->columnIndex(), int(Name));
+        QCOMPARE(place->columnHeaderCells(), QList<QAccessibleInterface*>{table->child(Name)});
+        QCOMPARE(cell->rect(), QRect(list->viewport()->mapToGlobal(list->cellRect(1, Name).topLeft()),
+                                     list->cellRect(1, Name).size()));
+        QCOMPARE(table->childAt(cell->rect().center().x(), cell->rect().center().y()), cell);
+
+        QVERIFY(!place->isSelected());
+        list->setCurrent(1, Name);
+        QVERIFY(place->isSelected());
+        QVERIFY(cell->state().selected);
+        QCOMPARE(cells->selectedCells(), QList<QAccessibleInterface*>{cell});
+        QCOMPARE(cells->selectedRows(), QList<int>{1});
+
+        model->setCell(1, Name, "PARACETAMOL"); // texts are read as drawn, when asked
+        QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("PARACETAMOL"));
+        QVERIFY(cells->cellAt(3, Name) == nullptr);
+        QCOMPARE(cells->cellAt(2, Alert)->text(QAccessible::Name), list->cellText(2, Alert));
     }
 
     void checkStateAndFlags()

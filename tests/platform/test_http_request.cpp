@@ -1,5 +1,6 @@
 #include "platform/AutomationObject.h"
 #include "platform/HttpRequest.h"
+#include "common/LoopbackPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -181,4 +182,158 @@ TEST(HttpRequest, ClosedPortIsAFailedSendWithCurlsText)
     EXPECT_FALSE(http.Send("<x/>"));
     EXPECT_NE(http.LastError().find("onnect"), std::string::npos) << http.LastError();
     ::close(fd);
+}
+
+// ---- a request goes out at most once ----
+
+namespace {
+
+std::string OkReply()
+{
+    return peer::Envelope("<r><resultado>true</resultado></r>");
+}
+
+bool Post(HttpRequest& http, const std::string& url, const std::string& body)
+{
+    return http.Open("POST", url) && http.SetRequestHeader("Content-Type", "text/xml;charset=UTF-8")
+        && http.Send(body);
+}
+
+} // namespace
+
+struct DroppedCase {
+    const char* name;
+    peer::Action action;
+    int failing; // which request of three meets it (1: a new connection; 2, 3: a reused one)
+};
+
+class DroppedConnection : public testing::TestWithParam<DroppedCase> {};
+
+TEST_P(DroppedConnection, FailsTheSendWithoutPostingTheRequestAgain)
+{
+    const DroppedCase& c = GetParam();
+    peer::LoopbackPeer server([&](int n) {
+        return n == c.failing ? peer::Step{c.action, {}} : peer::Step{peer::Action::Answer, OkReply()};
+    });
+    HttpRequest http;
+    const std::string body = "<sale>" + std::string(4000, 'x') + "</sale>";
+    for (int i = 1; i <= 3; ++i) {
+        const bool sent = Post(http, server.Url(), body + std::to_string(i));
+        EXPECT_EQ(sent, i != c.failing) << c.name << ", request " << i << ": " << http.LastError();
+    }
+    const std::vector<peer::Received> received = server.Requests();
+    ASSERT_EQ(received.size(), 3u) << c.name; // the failed one arrived once, never twice
+    for (int i = 1; i <= 3; ++i) {
+        const peer::Received& r = received[size_t(i - 1)];
+        EXPECT_EQ(r.complete, !(i == c.failing && c.action == peer::Action::CloseHalfway)) << c.name << " " << i;
+        if (r.complete) {
+            EXPECT_EQ(r.body, body + std::to_string(i)) << c.name;
+        }
+    }
+    // Kept alive up to the failure; a new connection only after it.
+    for (int i = 1; i <= c.failing; ++i)
+        EXPECT_EQ(received[size_t(i - 1)].connection, 1) << c.name << " " << i;
+    if (c.failing < 3) {
+        EXPECT_GT(received[size_t(c.failing)].connection, 1) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LoopbackPeer, DroppedConnection,
+    testing::Values(DroppedCase{"closed after the whole first request", peer::Action::CloseAfterRequest, 1},
+                    DroppedCase{"closed after the whole request on a reused connection",
+                                peer::Action::CloseAfterRequest, 2},
+                    DroppedCase{"closed after the last request on a reused connection",
+                                peer::Action::CloseAfterRequest, 3},
+                    DroppedCase{"closed half-way through the first request", peer::Action::CloseHalfway, 1},
+                    DroppedCase{"closed half-way on a reused connection", peer::Action::CloseHalfway, 2}),
+    [](const testing::TestParamInfo<DroppedCase>& info) { return "case" + std::to_string(info.index); });
+
+TEST(HttpRequest, KeepsOneConnectionForEveryRequest)
+{
+    peer::LoopbackPeer server([](int) { return peer::Step{peer::Action::Answer, OkReply()}; });
+    HttpRequest http;
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(Post(http, server.Url(), "<x/>")) << http.LastError();
+    EXPECT_EQ(http.ResponseText(), OkReply());
+    EXPECT_EQ(server.Requests().size(), 5u);
+    EXPECT_EQ(server.Connections(), 1);
+}
+
+// ---- the connect limit and the no-data limit ----
+
+namespace {
+
+// A listener whose accept queue is full: a new connection is never completed.
+class StalledListener {
+public:
+    StalledListener()
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 0);
+        socklen_t length = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        for (int& filler : fillers_) {
+            filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        }
+    }
+    ~StalledListener()
+    {
+        for (int filler : fillers_)
+            ::close(filler);
+        ::close(listener_);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/x"; }
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    int fillers_[2] = {-1, -1};
+};
+
+platform::HttpLimits ShortLimits(int connectMs, int idleMs)
+{
+    platform::HttpLimits limits;
+    limits.connect = std::chrono::milliseconds(connectMs);
+    limits.idle = std::chrono::milliseconds(idleMs);
+    limits.total = std::chrono::milliseconds(20000);
+    return limits;
+}
+
+} // namespace
+
+TEST(HttpRequest, AConnectThatNeverCompletesRunsToTheConnectLimitNotTheNoDataLimit)
+{
+    StalledListener server;
+    HttpRequest http;
+    http.SetLimits(ShortLimits(1200, 200));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Post(http, server.Url(), "<x/>"));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
+    EXPECT_EQ(http.LastError().find("no data"), std::string::npos) << http.LastError();
+    EXPECT_NE(http.LastError().find("onnect"), std::string::npos) << http.LastError();
+}
+
+TEST(HttpRequest, OnceConnectedTheNoDataLimitEndsASilentPeer)
+{
+    // Accepted by the kernel's queue, never read nor answered.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener, 4);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    HttpRequest http;
+    http.SetLimits(ShortLimits(5000, 300));
+    EXPECT_FALSE(Post(http, "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x", "<x/>"));
+    EXPECT_NE(http.LastError().find("no data for 300 ms"), std::string::npos) << http.LastError();
+    ::close(listener);
 }

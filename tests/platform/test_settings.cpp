@@ -2,6 +2,7 @@
 #include "platform/MachineProtection.h"
 #include "platform/ProfileFile.h"
 #include "platform/Settings.h"
+#include "support/LegacyProtection.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +16,13 @@ namespace {
 
 class SettingsFile : public ::testing::Test {
 protected:
-    void TearDown() override { MachineProtection::SetMachineIdentity({}); }
+    void SetUp() override { UseSecret(Write(QByteArray(32, 'k'), QStringLiteral("machine.secret"))); }
+    void TearDown() override
+    {
+        MachineProtection::SetMachineIdentity({});
+        qunsetenv("QUORVANE_SECRET");
+    }
+    static void UseSecret(const QString& path) { qputenv("QUORVANE_SECRET", path.toLocal8Bit()); }
 
     QString Write(const QByteArray& bytes, const QString& name = QStringLiteral("Quorvane.ini"))
     {
@@ -77,6 +84,37 @@ TEST_F(SettingsFile, TextIsWindows1252)
     EXPECT_EQ(LeeIni("User", "Nombre", ini), QString::fromUtf8("Farmacia España €"));
     EscribeIni("User", "Calle", QString::fromUtf8("Güemes Ñ"), ini);
     EXPECT_TRUE(Read(ini).contains("Calle=G\xFC" "emes \xD1\r\n"));
+}
+
+// A file in UTF-16 with its byte-order mark is Unicode text, as for Windows' profile routines, and a
+// write keeps it so.
+TEST_F(SettingsFile, Utf16FileWithItsMarkIsReadAndWrittenAsUnicode)
+{
+    const QString text = QStringLiteral("[User]\r\nUsuario=PEÑA ÁCIDO\r\ngln=7790001000011\r\n[Modo]\r\nNamespace=urn:x\r\n");
+    struct Case {
+        const char* name;
+        QByteArray mark;
+        bool littleEndian;
+    };
+    for (const Case& c : {Case{"little-endian", "\xFF\xFE", true}, Case{"big-endian", "\xFE\xFF", false}}) {
+        SCOPED_TRACE(c.name);
+        const auto encode = [&](const QString& t) {
+            QByteArray bytes = c.mark;
+            for (QChar ch : t) {
+                const char lo = char(ch.unicode() & 0xFF), hi = char(ch.unicode() >> 8);
+                bytes.append(c.littleEndian ? lo : hi);
+                bytes.append(c.littleEndian ? hi : lo);
+            }
+            return bytes;
+        };
+        const QString ini = Write(encode(text));
+        EXPECT_EQ(LeeIni("User", "Usuario", ini), QStringLiteral("PEÑA ÁCIDO"));
+        EXPECT_EQ(LeeIni("User", "gln", ini), "7790001000011");
+        EXPECT_EQ(LeeIni("Modo", "Namespace", ini), "urn:x");
+        ASSERT_TRUE(EscribeIni("User", "cuit", QStringLiteral("20-ÑÑ"), ini));
+        EXPECT_EQ(Read(ini), encode(QStringLiteral("[User]\r\nUsuario=PEÑA ÁCIDO\r\ngln=7790001000011\r\ncuit=20-ÑÑ\r\n"
+                                                  "[Modo]\r\nNamespace=urn:x\r\n")));
+    }
 }
 
 TEST_F(SettingsFile, WritingCreatesFileAndSectionAndConvertsValues)
@@ -216,6 +254,26 @@ TEST(Drives, WindowsPathsBecomeLocalPaths)
     EXPECT_EQ(Drives("", "/tmp").Local("\\meldorix\\MXTRAZA.DBF"), "/meldorix/MXTRAZA.DBF");
 }
 
+TEST(Drives, LocalPathsShowAsWindowsPaths)
+{
+    const Drives drives("C=/srv/c:D=/mnt/d:E=/mnt/d/e", "/");
+    struct Case {
+        const char* local;
+        const char* windows;
+    } cases[] = {{"/srv/c/quorvane/Quorvane.ini", "C:\\quorvane\\Quorvane.ini"},
+                 {"/srv/c", "C:\\"},
+                 {"/mnt/d/meldorix/", "D:\\meldorix"},
+                 {"/mnt/d/e/x.txt", "E:\\x.txt"}, // the deepest drive holding it
+                 {"/mnt/dx/y", "/mnt/dx/y"},        // on no drive
+                 {"/home/u", "/home/u"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(drives.Windows(QString::fromUtf8(c.local)), QString::fromUtf8(c.windows)) << c.local;
+    EXPECT_EQ(Drives("", "/").Windows("/home/u/a.txt"), "C:\\home\\u\\a.txt");
+    EXPECT_EQ(Drives("", "/").Windows("/"), "C:\\");
+    for (const char* windows : {"C:\\quorvane\\Quorvane.ini", "D:\\meldorix\\mxtraza.dbf"})
+        EXPECT_EQ(drives.Windows(drives.Local(QString::fromUtf8(windows))), QString::fromUtf8(windows));
+}
+
 TEST(Drives, ExistingNamesMatchWithoutCase)
 {
     QTemporaryDir dir;
@@ -268,4 +326,67 @@ TEST(ProfileFile, QuotesAndCommentsAndFirstMatch)
     EXPECT_EQ(GetProfileString(ini, "s", "K", " ", 1023), "quoted value");
     EXPECT_EQ(GetProfileString(ini, "s", "none", " ", 1023), "");
     EXPECT_EQ(GetProfileString(ini, "s", "none", " dflt ", 1023), "dflt");
+}
+
+
+TEST_F(SettingsFile, PasswordsNeedTheSecretAndTheMachine)
+{
+    MachineProtection::SetMachineIdentity("machine-one");
+    const QString ini = dir.filePath("Quorvane.ini");
+    ASSERT_TRUE(EscribeIni("User", "Password", "clave1", ini));
+    EXPECT_EQ(LeeIni("User", "Password", ini), "clave1");
+
+    // The machine's identity alone (what a copy of the file and /etc/machine-id give) opens nothing.
+    const QString stored = GetProfileString(ini, "User", "Password", "", 1023);
+    const QString legacy = Write("[User]\r\nPassword=" + stored.toLatin1() + "\r\n", "copy.ini");
+    UseSecret(Write(QByteArray(32, 'x'), "other.secret"));
+    EXPECT_EQ(LeeIni("User", "Password", legacy), "");
+    // Nor does the secret on another machine.
+    UseSecret(dir.filePath("machine.secret"));
+    MachineProtection::SetMachineIdentity("machine-two");
+    EXPECT_EQ(LeeIni("User", "Password", ini), "");
+
+    // A user who cannot read the secret can neither store nor read, and is told why.
+    MachineProtection::SetMachineIdentity("machine-one");
+    UseSecret(dir.filePath("missing.secret"));
+    QString error;
+    EXPECT_FALSE(EscribeIni("User", "Password", "clave2", ini, &error));
+    EXPECT_TRUE(error.contains("missing.secret")) << error.toStdString();
+    EXPECT_TRUE(error.contains("usermod -aG quorvane")) << error.toStdString();
+    EXPECT_EQ(LeeIni("User", "Password", ini), "");
+    UseSecret(Write("short", "short.secret"));
+    EXPECT_FALSE(EscribeIni("User", "Password", "clave2", ini, &error));
+    EXPECT_TRUE(error.contains("damaged")) << error.toStdString();
+}
+
+TEST_F(SettingsFile, OldProtectedValuesAreReadAndRewrittenTheNewWay)
+{
+    MachineProtection::SetMachineIdentity("machine-one");
+    const QString ini = Write("[User]\r\nPassword=" + legacy::Stored("machine-one", "viejo \xd1").toLatin1() + "\r\n");
+    EXPECT_EQ(LeeIni("User", "Password", ini), QString::fromUtf8("viejo Ñ"));
+    MachineProtection::SetMachineIdentity("machine-two");
+    EXPECT_EQ(LeeIni("User", "Password", ini), "");
+
+    // Written back (as the settings screen saves it), it is protected under the secret.
+    MachineProtection::SetMachineIdentity("machine-one");
+    ASSERT_TRUE(EscribeIni("User", "Password", LeeIni("User", "Password", ini), ini));
+    EXPECT_EQ(LeeIni("User", "Password", ini), QString::fromUtf8("viejo Ñ"));
+    UseSecret(dir.filePath("missing.secret"));
+    EXPECT_EQ(LeeIni("User", "Password", ini), "");
+}
+
+TEST_F(SettingsFile, ANewFileIsNotReadableByOthersAnOldOneKeepsItsPermissions)
+{
+    const QString ini = dir.filePath("Quorvane.ini");
+    ASSERT_TRUE(EscribeIni("User", "Password", "clave", ini));
+    const auto made = QFile::permissions(ini);
+    EXPECT_FALSE(made & (QFileDevice::ReadOther | QFileDevice::WriteOther));
+    EXPECT_TRUE(made & QFileDevice::ReadGroup);
+    EXPECT_TRUE(made & QFileDevice::WriteOwner);
+
+    const QString old = Write("[User]\r\nusuario=a\r\n", "old.ini");
+    const auto kept = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(old, kept));
+    ASSERT_TRUE(EscribeIni("User", "usuario", "b", old));
+    EXPECT_EQ(QFile::permissions(old) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser), kept);
 }

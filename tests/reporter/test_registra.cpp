@@ -4,10 +4,13 @@
 #include "platform/Clock.h"
 #include "reporter/RegistraMxtraza.h"
 #include "reporter/Textos.h"
+#include "shell/MxTraza.h"
 #include "tables/Locks.h"
 #include "tables/Table.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <thread>
@@ -200,10 +203,38 @@ TEST_F(ReporterRegistra, GivesUpAfterTheWaitWithTheReason)
     EXPECT_TRUE(texto.contains(r.detalle));
 }
 
-TEST_F(ReporterRegistra, MissingTableIsReportedAfterTheWait)
+// Only another program's hold is waited out: a table that is missing, damaged or lacks a field the write
+// needs is reported at once, and nothing is written into it.
+TEST_F(ReporterRegistra, AMissingOrDamagedTableIsReportedAtOnce)
 {
-    st_.nEsperaTabla = std::chrono::milliseconds(0);
-    const auto r = reporter::RegistraResultado(st_, true, [](std::chrono::milliseconds) { FAIL(); });
-    EXPECT_EQ(r.estado, EstadoRegistro::NoEscrito);
-    EXPECT_TRUE(r.detalle.contains("mxtraza")) << r.detalle.toStdString();
+    struct Caso {
+        const char* nombre;
+        std::function<void()> prepara;
+        const char* detalle;
+    };
+    const auto sinCampo = [this](const char* campo) {
+        std::vector<tables::FieldDef> campos = shell::MxTrazaFields();
+        std::erase_if(campos, [campo](const tables::FieldDef& f) { return f.name == QLatin1String(campo); });
+        tables::Table::Create(st_.cTabla, campos, tables::Format::FoxPro2);
+    };
+    st_.nEsperaTabla = std::chrono::seconds(10);
+    for (const Caso& caso : {
+             Caso{"missing", [] {}, "mxtraza"},
+             Caso{"damaged", [this] { fixture::EscribeArchivo(st_.cTabla, "no es una tabla, ni siquiera su cabecera"); },
+                  "damaged"},
+             Caso{"without DERROR", [&] { sinCampo("DERROR"); }, "DERROR"},
+         }) {
+        for (bool informado : {false, true}) {
+            SCOPED_TRACE(std::string(caso.nombre) + (informado ? ", mark" : ", append"));
+            QFile::remove(st_.cTabla);
+            caso.prepara();
+            const QByteArray antes = fixture::LeeArchivo(st_.cTabla);
+            int pausas = 0;
+            const auto r = reporter::RegistraResultado(st_, informado, [&](std::chrono::milliseconds) { ++pausas; });
+            EXPECT_EQ(r.estado, EstadoRegistro::NoEscrito);
+            EXPECT_EQ(pausas, 0);
+            EXPECT_TRUE(r.detalle.contains(caso.detalle)) << r.detalle.toStdString();
+            EXPECT_EQ(fixture::LeeArchivo(st_.cTabla), antes);
+        }
+    }
 }

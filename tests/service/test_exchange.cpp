@@ -123,7 +123,7 @@ class ReplyKinds : public ServiceFixture, public testing::WithParamInterface<Rep
 TEST_P(ReplyKinds, EndInTheirOutcome)
 {
     const ReplyKindCase& c = GetParam();
-    objects.oHttp->SetTimeouts(std::chrono::milliseconds(5000), std::chrono::seconds(1));
+    account.limits.idle = std::chrono::milliseconds(1000);
     sim.ScriptFault("getConsultaStock", 1, c.fault);
     const Reply reply = Send("getConsultaStock", StockRequest(account, testsupport::kGtin));
     EXPECT_STREQ(Name(reply.outcome), Name(c.outcome)) << c.name << " / " << reply.detail;
@@ -213,18 +213,6 @@ TEST_F(ExchangeTest, ABatchKeepsOneConnection)
     ASSERT_EQ(requests.size(), 5u);
     for (const auto& r : requests)
         EXPECT_EQ(r.remotePort, requests[0].remotePort);
-}
-
-TEST_F(ExchangeTest, AMalformedNamespaceSendsAnEmptyBodyAndTheReplyDecides)
-{
-    account.cNamespace = "";
-    const Reply reply = Send("getConsultaStock", StockRequest(account, testsupport::kGtin));
-    const auto requests = sim.Requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].body, "");
-    EXPECT_EQ(requests[0].headers.find("Content-Length")->second, "0");
-    EXPECT_EQ(reply.outcome, Outcome::ErrorReply); // the service answers a fault
-    EXPECT_FALSE(reply.errorText.empty());
 }
 
 class EndpointTest : public ServiceFixture {

@@ -15,6 +15,11 @@ using testsupport::kGtin;
 
 namespace {
 
+size_t Rows(const Reply& reply)
+{
+    return ListSlices(reply.text).size();
+}
+
 class SimulatorTest : public testsupport::ServiceFixture {
 protected:
     Reply Dispense(const std::string& serial)
@@ -164,9 +169,9 @@ TEST_F(SimulatorTest, PendingQueryPagesByOffset)
     EXPECT_EQ(XmlGet("_numero_serial", slices[0]), "P21");
     q.arg21 = "100";
     q.arg19 = "1";
-    EXPECT_EQ(ListSlices(Query(q).text).size(), 25u);
+    EXPECT_EQ(Rows(Query(q)), 25u);
     q.arg15 = "OTRA";
-    EXPECT_TRUE(ListSlices(Query(q).text).empty());
+    EXPECT_TRUE(Rows(Query(q)) == 0);
 }
 
 TEST_F(SimulatorTest, PendingQueryFiltersByDates)
@@ -175,9 +180,9 @@ TEST_F(SimulatorTest, PendingQueryFiltersByDates)
     ConsultaNoConfirmadas q;
     q.arg8 = "02/12/2026";
     q.arg9 = "31/12/2026";
-    EXPECT_TRUE(ListSlices(Query(q).text).empty());
+    EXPECT_TRUE(Rows(Query(q)) == 0);
     q.arg8 = "01/12/2026";
-    EXPECT_EQ(ListSlices(Query(q).text).size(), 1u);
+    EXPECT_EQ(Rows(Query(q)), 1u);
 }
 
 TEST_F(SimulatorTest, HistoryKeepsTheStates)
@@ -196,7 +201,8 @@ TEST_F(SimulatorTest, HistoryKeepsTheStates)
         ASSERT_EQ(history.outcome, Outcome::Answer) << history.text;
         EXPECT_EQ(ListSlices(history.text).size(), e.rows) << "estado " << e.estado;
     }
-    const auto dispensations = ListSlices(History("2").text);
+    const Reply dispensed2 = History("2");
+    const auto dispensations = ListSlices(dispensed2.text);
     bool sawDispensation = false;
     for (auto slice : dispensations)
         sawDispensation |= XmlGet("_d_evento", slice).rfind("DISPENSACION", 0) == 0;
@@ -217,7 +223,7 @@ TEST_F(SimulatorTest, StockByGtin)
     EXPECT_EQ(XmlGet("nombre", units[1]), "IBUPROFENO 400");
     EXPECT_EQ(XmlGet("presentacion", units[1]), "20 COMPRIMIDOS");
     EXPECT_EQ(XmlGet("forma", units[1]), "COMPRIMIDO");
-    EXPECT_TRUE(ListSlices(Stock("00000000000000").text).empty());
+    EXPECT_TRUE(Rows(Stock("00000000000000")) == 0);
 }
 
 TEST_F(SimulatorTest, FaultsAreScriptedPerOperationAndRequestNumber)

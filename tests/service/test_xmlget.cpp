@@ -1,6 +1,8 @@
 #include "service/XmlGet.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
 
 using service::IsBlank;
 using service::ListSlices;
@@ -69,6 +71,16 @@ TEST(XmlGet, BlankMeansBlanksTabsAndLineBreaksOnly)
     EXPECT_TRUE(IsBlank(" \t\r\n "));
     EXPECT_FALSE(IsBlank(" x "));
 }
+
+// The slices are views into the reply: walking a reply that dies at the end of the statement does not
+// compile, one that is kept does.
+template <class Reply>
+concept Walkable = requires(Reply&& reply) { ListSlices(std::forward<Reply>(reply)); };
+static_assert(!Walkable<std::string>);
+static_assert(!Walkable<std::string&&>);
+static_assert(Walkable<std::string&>);
+static_assert(Walkable<const std::string&>);
+static_assert(Walkable<std::string_view>);
 
 TEST(ListWalk, VisitsEveryListElementInOrder)
 {

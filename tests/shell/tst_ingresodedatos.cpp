@@ -5,7 +5,9 @@
 #include "kit/EntryField.h"
 #include "kit/ResourceLibrary.h"
 #include "kit/ScriptedDesk.h"
+#include "platform/ProfileFile.h"
 #include "platform/Settings.h"
+#include "platform/support/LegacyProtection.h"
 #include "shell/Glns.h"
 #include "shell/IngresoDeDatos.h"
 #include "tables/Table.h"
@@ -14,6 +16,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace shell;
@@ -120,6 +123,47 @@ private slots:
         QCOMPARE(platform::LeeIni("User", "Password", entorno.Ini()), QStringLiteral("ABCDEFGHIJKLMNO"));
         QCOMPARE(platform::LeeIni("User", "cuit", entorno.Ini()), QStringLiteral("30712345671"));
         QCOMPARE(platform::LeeIni("User", "Tipo", entorno.Ini()), QStringLiteral("1"));
+    }
+
+    // Enter walks through the fields and radios to the buttons, and presses the focused button:
+    // the key is accepted and the data saved from the keyboard alone.
+    void enterWalksToTheButtonsAndPressesThem()
+    {
+        RefsEntorno entorno;
+        entorno.EscribeIni("[User]\r\nTipo=2\r\ngln=7790000000017\r\nUsuario=farmacia\r\nPassword=secreta\r\n");
+        kit::ScriptedDesk desk;
+        kit::DeskScope scope(desk);
+        const auto enter = [] {
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            QTest::keyClick(focused, Qt::Key_Return);
+        };
+        QStringList recorrido;
+        desk.QueueDialog("claveacceso", [&](kit::Dialog& d) {
+            QApplication::setActiveWindow(d.Window());
+            QVERIFY(QTest::qWaitForWindowActive(d.Window()));
+            d.Field(4003)->setFocus();
+            QTest::keyClicks(d.Field(4003), "secreta");
+            enter();
+            recorrido << QApplication::focusWidget()->objectName();
+            enter(); // "Aceptar"
+        });
+        desk.QueueDialog("datos", [&](kit::Dialog& d) {
+            QApplication::setActiveWindow(d.Window());
+            QVERIFY(QTest::qWaitForWindowActive(d.Window()));
+            d.Button(4015)->setFocus();
+            for (int paso = 0; paso < 5; ++paso) {
+                enter();
+                recorrido << QApplication::focusWidget()->objectName();
+            }
+            Teclea(d.Field(4004), "30712345671");
+            enter(); // from the last field to "Grabar"
+            enter(); // "Grabar"
+        });
+        QVERIFY(IngresoDeDatos());
+        QCOMPARE(recorrido, QStringList({"4004", "4001", "4002", "4003", "4004", "4005"}));
+        QCOMPARE(platform::LeeIni("User", "cuit", entorno.Ini()), QStringLiteral("30712345671"));
+        QCOMPARE(desk.Clicks(), 2);
     }
 
     void wrongKeyEndsTheScreen()
@@ -275,6 +319,34 @@ private slots:
         desk.QueueDialog("datos", [](kit::Dialog& d) { d.Button(4006)->click(); });
         QVERIFY(IngresoDeDatos());
         QVERIFY(desk.Boxes().isEmpty());
+    }
+
+    void passwordProtectedTheOldWayIsRewrittenOnSave()
+    {
+        RefsEntorno entorno;
+        QTemporaryDir secretos;
+        const QString secreto = secretos.filePath("machine.secret");
+        QFile f(secreto);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(QByteArray(32, 's')) == 32);
+        f.close();
+        qputenv("QUORVANE_SECRET", secreto.toLocal8Bit());
+        const QByteArray vieja = legacy::Stored("refs-test-machine", "vieja").toLatin1();
+        entorno.EscribeIni("[User]\r\nTipo=1\r\ngln=7790000000017\r\nUsuario=farmacia\r\nPassword=" + vieja + "\r\n");
+        kit::ScriptedDesk desk;
+        kit::DeskScope scope(desk);
+        ClaveYAcepta(desk, "vieja");
+        desk.QueueDialog("datos", [](kit::Dialog& d) { d.Button(4005)->click(); });
+        QVERIFY(IngresoDeDatos());
+        QVERIFY(desk.Boxes().isEmpty());
+
+        const QString guardada = platform::GetProfileString(entorno.Ini(), "User", "Password", "", 1023);
+        QVERIFY(guardada.startsWith("enc:"));
+        QVERIFY(guardada.toLatin1() != vieja);
+        QCOMPARE(platform::LeeIni("User", "Password", entorno.Ini()), QStringLiteral("vieja"));
+        // Now only the secret opens it.
+        qputenv("QUORVANE_SECRET", secretos.filePath("otro.secret").toLocal8Bit());
+        QCOMPARE(platform::LeeIni("User", "Password", entorno.Ini()), QString());
+        qunsetenv("QUORVANE_SECRET");
     }
 
 private:

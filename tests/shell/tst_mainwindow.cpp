@@ -5,7 +5,6 @@
 #include "kit/ScriptedDesk.h"
 #include "kit/StatusBar.h"
 #include "shell/AppState.h"
-#include "shell/FechaHoraSistema.h"
 #include "shell/MainWindow.h"
 
 #include <QAction>
@@ -264,11 +263,14 @@ void MainWindowTest::dateAndClockOpenTheDesktopSettings()
     QTest::mouseClick(estado->ClockItem(), Qt::LeftButton);
     QTRY_COMPARE(anotado(), QByteArray("datetime\ndatetime\n"));
 
-    // With no such program nothing opens and nothing breaks.
-    QString error;
+    QVERIFY(estado->Message().isEmpty());
+
+    // With no such program nothing opens, and the message area says so.
     qputenv("PATH", QByteArray("/nonexistent"));
-    QVERIFY(!AbreFechaHoraDelSistema(&error));
-    QVERIFY2(error.contains(QStringLiteral("gnome-control-center")), qPrintable(error));
+    QTest::mouseClick(estado->ClockItem(), Qt::LeftButton);
+    QVERIFY2(estado->Message().startsWith(QStringLiteral("No hay instalado ningún programa de fecha y hora")),
+             qPrintable(estado->Message()));
+    QVERIFY2(estado->Message().contains(QStringLiteral("gnome-control-center")), qPrintable(estado->Message()));
     QVERIFY(desk_.Boxes().isEmpty());
     QCOMPARE(App().nIntentos, 0);
 }

@@ -56,7 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"UnknownVersion", [](QByteArray& b) { b[0] = char(0x7F); }, "version"},
         DamageCase{"TruncatedLastRecord", [](QByteArray& b) { b.chop(4); }, "truncated"},
         DamageCase{"CountBeyondFile", [](QByteArray& b) { b[4] = 9; }, "truncated"},
-        DamageCase{"BadDateLength", [](QByteArray& b) { b[32 + 11] = 'D'; }, "length"}),
+        DamageCase{"BadDateLength", [](QByteArray& b) { b[32 + 11] = 'D'; }, "length"},
+        DamageCase{"HeaderOneByteLonger", [](QByteArray& b) { b[8] = char(b[8] + 1); }, "header length"},
+        DamageCase{"HeaderOneByteShorter", [](QByteArray& b) { b[8] = char(b[8] - 1); }, "end mark"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DamagedMemo, MissingMemoFileOrPointerPastTheEnd)
@@ -120,6 +122,38 @@ TEST(FailingWrites, EveryWriteFailureIsReportedAndLeavesATableThatOpens)
             check->Text("NOTE"); // every memo pointer still reads
     }
     EXPECT_GT(failures, 3);
+}
+
+// The name look-up and the file status go through the file-access seam like every other call, so
+// their failures are reported, not taken for a missing table.
+TEST(FileCalls, LookUpAndStatusFailuresAreReported)
+{
+    QTemporaryDir dir;
+    Table::Create(dir.path() + "/case", {{"NAME", 'C', 10, 0}}, tables::Format::FoxPro2);
+    auto io = std::make_shared<testkit::FaultyIo>();
+    tables::TableOptions o;
+    o.io = io;
+    struct Case {
+        const char* name;
+        unsigned calls;
+        int err;
+        TableError::Kind kind;
+    };
+    for (const Case& c : {Case{"CASE", testkit::FaultyIo::kList, EACCES, TableError::Kind::AccessDenied},
+                          Case{"case", testkit::FaultyIo::kFstat, EIO, TableError::Kind::Io}}) {
+        SCOPED_TRACE(c.name);
+        io->Arm(1, testkit::FaultyIo::Action::Fail, c.calls, c.err);
+        try {
+            Table::Open(dir.path() + "/" + c.name, OpenMode::Shared, o);
+            FAIL() << "opened";
+        } catch (const TableError& e) {
+            EXPECT_EQ(e.kind(), c.kind) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(dir.path())) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromLocal8Bit(strerror(c.err)))) << e.message().toStdString();
+        }
+        io->Disarm();
+        EXPECT_NO_THROW(Table::Open(dir.path() + "/" + c.name, OpenMode::Shared, o));
+    }
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <signal.h>
 #include <sys/wait.h>
@@ -18,6 +20,68 @@ using tables::Table;
 using tables::TableError;
 
 namespace {
+
+using testkit::FaultyIo;
+
+// Every file of a folder with its bytes.
+std::map<QString, QByteArray> Snapshot(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        files[name] = testkit::ReadFile(folder + "/" + name);
+    return files;
+}
+
+void Restore(const QString& folder, const std::map<QString, QByteArray>& files)
+{
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        QFile::remove(folder + "/" + name);
+    for (const auto& [name, bytes] : files)
+        testkit::WriteFile(folder + "/" + name, bytes);
+}
+
+// Fails each call that writes the table's files (writes, syncs, renames) in turn, on the table as it
+// was each time, until a pack goes through. Each failure names the table and the system's error, and
+// leaves a table that opens whole with no copy left beside it. Returns the failures seen, which are
+// as many as the calls a pack makes.
+long FailEachTableWrite(const QString& folder, const QString& table,
+                        const std::function<void(const std::string&)>& expectWhole)
+{
+    const auto original = Snapshot(folder);
+    auto io = std::make_shared<FaultyIo>();
+    tables::TableOptions o;
+    o.io = io;
+    long calls = 0;
+    {
+        auto t = Table::Open(table, OpenMode::Exclusive, o);
+        io->Arm(-1, FaultyIo::Action::Fail, FaultyIo::kTableWrites); // counts only
+        t->Pack();
+        calls = io->Count();
+        io->Disarm();
+    }
+    long failures = 0;
+    for (long at = 1;; ++at) {
+        Restore(folder, original);
+        {
+            auto t = Table::Open(table, OpenMode::Exclusive, o);
+            io->Arm(at, FaultyIo::Action::Fail, FaultyIo::kTableWrites);
+            try {
+                t->Pack();
+                io->Disarm();
+                break;
+            } catch (const TableError& e) {
+                ++failures;
+                EXPECT_TRUE(e.message().contains(QFileInfo(table).fileName())) << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(QString::fromLocal8Bit(strerror(EIO)))) << e.message().toStdString();
+            }
+            io->Disarm();
+        }
+        expectWhole("write " + std::to_string(at) + " failed");
+        EXPECT_EQ(Snapshot(folder).size(), original.size()) << "copies left after write " << at << " failed";
+    }
+    EXPECT_EQ(failures, calls);
+    return failures;
+}
 
 constexpr int kRows = 12000; // ~2.4 MB: the pack copies it in several chunks
 
@@ -144,6 +208,7 @@ TEST_F(Pack, ProcessEndingAtAnySystemCallLosesNothing)
         waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFEXITED(status));
         ExpectWhole("ended at call " + std::to_string(at));
+        EXPECT_EQ(QDir(dir.path()).entryList({"*.pack", "*.ready"}), QStringList{}) << "ended at call " << at;
     }
 }
 
@@ -162,32 +227,14 @@ TEST_F(Pack, KilledBySignalLosesNothing)
         int status = 0;
         waitpid(pid, &status, 0);
         ExpectWhole("killed in round " + std::to_string(round));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"pk.dbf"}) << "round " << round;
     }
 }
 
-TEST_F(Pack, FailingWriteLeavesTheOldTableOpenAndWhole)
+TEST_F(Pack, EveryFailingTableWriteIsReportedAndLeavesTheTableWhole)
 {
-    auto io = std::make_shared<testkit::FaultyIo>();
-    tables::TableOptions o;
-    o.io = io;
-    auto t = Table::Open(Path(), OpenMode::Exclusive, o);
-    for (long at = 1; at <= 8; ++at) {
-        io->Arm(at, testkit::FaultyIo::Action::Fail, true);
-        try {
-            t->Pack();
-            io->Disarm();
-            break; // past the last write: the pack went through
-        } catch (const TableError& e) {
-            EXPECT_TRUE(e.message().contains("pk.dbf")) << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(QString::fromLocal8Bit(strerror(EIO)))) << e.message().toStdString();
-        }
-        io->Disarm();
-        EXPECT_EQ(t->RecCount(), uint32_t(kRows)) << at;
-        t->GoTop();
-        EXPECT_EQ(int(t->Number("KEY")), 1);
-    }
-    t->Close();
-    ExpectWhole("after failed packs");
+    const long failures = FailEachTableWrite(dir.path(), Path(), [&](const std::string& when) { ExpectWhole(when); });
+    EXPECT_GE(failures, 6); // the copy's header, rows, end mark and count, its sync, the rename
 }
 
 } // namespace
@@ -302,7 +349,70 @@ TEST_F(PackMemo, ProcessEndingAtAnySystemCallLosesNothing)
         waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFEXITED(status));
         ExpectWhole("ended at call " + std::to_string(at) + " of " + std::to_string(calls));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"pm.dbf", "pm.fpt"})) << "call " << at;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PackMemo, EveryFailingTableWriteIsReportedAndLeavesTheTableWhole)
+{
+    const long failures = FailEachTableWrite(dir.path(), Path(), [&](const std::string& when) { ExpectWhole(when); });
+    EXPECT_GE(failures, 9); // the memo copy's writes and sync among them, and the three renames
+}
+
+// A pack ended between its commit and the memo file's rename: the next open finishes it. Each step of
+// that recovery failing stops the open before the table is renamed, so the old table is never used with
+// the new memo file, and a later open finishes the work.
+TEST_F(PackMemo, RecoveryStopsAtAFailingStepAndFinishesLater)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        auto io = std::make_shared<FaultyIo>();
+        tables::TableOptions o;
+        o.io = io;
+        auto t = Table::Open(Path(), OpenMode::Exclusive, o);
+        io->Arm(2, FaultyIo::Action::Die, FaultyIo::kRename); // after the commit, at the memo's rename
+        t->Pack();
+        _exit(3);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(QFile::exists(Path() + ".dbf.ready"));
+    ASSERT_TRUE(QFile::exists(Path() + ".fpt.pack"));
+    const QByteArray oldTable = testkit::ReadFile(Path() + ".dbf");
+
+    struct Step {
+        unsigned calls;
+        long at;
+        bool memoRenamed; // after the failure
+    };
+    auto io = std::make_shared<FaultyIo>();
+    tables::TableOptions o;
+    o.io = io;
+    for (const Step& step : {Step{FaultyIo::kRename, 1, false}, Step{FaultyIo::kSync, 1, true},
+                             Step{FaultyIo::kRename, 1, true}}) {
+        SCOPED_TRACE(step.calls == FaultyIo::kRename ? "rename" : "sync");
+        io->Arm(step.at, FaultyIo::Action::Fail, step.calls);
+        try {
+            Table::Open(Path(), OpenMode::Shared, o);
+            FAIL() << "opened while its pack was unfinished";
+        } catch (const TableError& e) {
+            EXPECT_TRUE(e.message().contains("pm.dbf")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromLocal8Bit(strerror(EIO)))) << e.message().toStdString();
+        }
+        io->Disarm();
+        EXPECT_EQ(testkit::ReadFile(Path() + ".dbf"), oldTable); // the table itself not yet replaced
+        EXPECT_TRUE(QFile::exists(Path() + ".dbf.ready"));
+        EXPECT_EQ(QFile::exists(Path() + ".fpt.pack"), !step.memoRenamed);
+    }
+    ExpectWhole("after the recovery");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"pm.dbf", "pm.fpt"}));
+    auto t = Table::Open(Path(), OpenMode::Shared);
+    EXPECT_EQ(t->RecCount(), uint32_t(kMemoRows - kMemoRows / 3));
 }
 
 } // namespace

@@ -5,8 +5,12 @@
 #include "kit/ListModel.h"
 #include "kit/Controls.h"
 #include "kit/ResourceLibrary.h"
+#include "kit/PrinterDevice.h"
 #include "platform/AutomationObject.h"
+#include "reports/support/EnLaPreview.h"
 #include "shell/AppState.h"
+#include "shell/MainWindow.h"
+#include "shell/Pantallazo.h"
 #include "support/Entorno.h"
 #include "tracing/TrazaVentas.h"
 
@@ -173,6 +177,32 @@ private slots:
                  qPrintable(QStringLiteral("%1 x %2").arg(tamano.width()).arg(tamano.height())));
     }
 
+    // With QV_SCREENSHOTS, the screen over the main window as scripts/screenshots.sh takes it.
+    void screenshotOverTheMainWindow()
+    {
+        if (prueba::CarpetaDePantallazos().isEmpty())
+            QSKIP("set QV_SCREENSHOTS to a folder and run on a display (scripts/screenshots.sh)");
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        QList<Venta> ventas = Ventas(40);
+        ventas[2].error = true;
+        ventas[2].nrotran = QStringLiteral("1234567");
+        ventas[2].derror = QStringLiteral("El producto no se encuentra en stock del agente");
+        e.Agrega(ventas);
+        shell::AppState& app = shell::App();
+        app.oFondo = QBrush(kit::Bitmap(QStringLiteral("frascosgris")));
+        app.oFontBold = kit::MakeFont(QStringLiteral("Ms Sans Serif"), 8, true);
+        shell::MainWindow ventana(app, {});
+        ventana.show();
+        QString clave = app.cPassword;
+        QVERIFY(ventana.INGRESO(clave));
+        e.desk.QueueDialog("ventas", [](kit::Dialog& d) {
+            Grid(d)->setFocus();
+            QVERIFY(prueba::Pantallazo(QStringLiteral("12-ventas"), d.Window()));
+        });
+        QVERIFY(tracing::TrazaVentas());
+    }
+
     void emptyTable()
     {
         Entorno e;
@@ -183,6 +213,8 @@ private slots:
             filas = Grid(d)->rowCount();
             cuenta = d.Label(4006)->text();
             d.Button(4016)->click();
+            if (!kit::PrinterNames().isEmpty())
+                EnLaPreview([](reports::TPreview&) {}); // the report of no rows: one empty page
             d.Button(4024)->click();
         });
         QVERIFY(tracing::TrazaVentas());
@@ -541,7 +573,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    prueba::PlataformaDePrueba();
     QApplication app(argc, argv);
     PantallaTest test;
     return QTest::qExec(&test, argc, argv);

@@ -32,9 +32,14 @@ struct Simulator::Impl {
     int requestCount = 0;
 
     void Serve(const httplib::Request& request, httplib::Response& response);
-    void Respond(const RecordedRequest& record, const ParsedRequest& parsed, httplib::Response& response);
+    void Respond(const RecordedRequest& record, const ParsedRequest& parsed, httplib::Response& response,
+                 const std::string& extra);
     bool FindFault(const RecordedRequest& record, Fault& fault) const;
     void WaitFor(std::chrono::milliseconds delay);
+    bool Stopping() const;
+    // True when a Refuse fault is scripted for the request of this number (over all requests).
+    bool Refuses(int number) const;
+    void ServeFault(const Fault& fault, const ParsedRequest& parsed, httplib::Response& response);
     void CopyToDataDir(const RecordedRequest& record) const;
 };
 
@@ -76,6 +81,20 @@ void Simulator::Impl::WaitFor(std::chrono::milliseconds delay)
     stopping.wait_for(lock, delay, [this] { return stopRequested; });
 }
 
+bool Simulator::Impl::Stopping() const
+{
+    std::lock_guard lock(mutex);
+    return stopRequested;
+}
+
+bool Simulator::Impl::Refuses(int number) const
+{
+    for (const ScriptedFault& scripted : faults)
+        if (scripted.fault.kind == FaultKind::Refuse && scripted.requestNumber <= number)
+            return true;
+    return false;
+}
+
 void Simulator::Impl::CopyToDataDir(const RecordedRequest& record) const
 {
     if (options.dataDir.empty())
@@ -109,6 +128,7 @@ void Simulator::Impl::Serve(const httplib::Request& request, httplib::Response& 
 
     Fault fault;
     bool faulted = false;
+    bool lastAnswer = false;
     {
         std::lock_guard lock(mutex);
         record.number = ++requestCount;
@@ -116,43 +136,99 @@ void Simulator::Impl::Serve(const httplib::Request& request, httplib::Response& 
         faulted = FindFault(record, fault);
         record.faulted = faulted && fault.kind != FaultKind::Delay;
         requests.push_back(record);
+        lastAnswer = Refuses(record.number + 1);
     }
     CopyToDataDir(record);
-
-    if (faulted) {
-        WaitFor(fault.delay);
-        switch (fault.kind) {
-        case FaultKind::SoapFault:
-            SendSoap(response, fault.httpStatus ? fault.httpStatus : 500, detail::FaultEnvelope("S:Server", fault.text));
-            return;
-        case FaultKind::DError:
-            SendSoap(response, fault.httpStatus ? fault.httpStatus : 200,
-                     detail::AnswerEnvelope(parsed.operationNamespace, parsed.operation.empty() ? "respuesta" : parsed.operation,
-                                            detail::ErrorContent(fault.text, fault.text2)));
-            return;
-        case FaultKind::Html:
-            response.status = fault.httpStatus ? fault.httpStatus : 500;
-            response.set_content("<!DOCTYPE html><html><head><title>Error</title></head><body><h1>"
-                                     + detail::Escape(fault.text) + "</h1></body></html>",
-                                 "text/html;charset=utf-8");
-            return;
-        case FaultKind::Empty:
-            response.status = fault.httpStatus ? fault.httpStatus : 200;
-            response.set_content("", "text/xml;charset=utf-8");
-            return;
-        case FaultKind::Drop:
-            response.status = 200;
-            response.set_chunked_content_provider("text/xml;charset=utf-8",
-                                                  [](size_t, httplib::DataSink&) { return false; });
-            return;
-        case FaultKind::Delay:
-            break; // wait done: answer normally
-        }
+    if (lastAnswer) {
+        // The listener closes now; this connection ends with this answer.
+        response.set_header("Connection", "close");
+        server.stop();
     }
-    Respond(record, parsed, response);
+
+    if (faulted && fault.kind != FaultKind::Delay && fault.kind != FaultKind::Extra)
+        return ServeFault(fault, parsed, response);
+    if (faulted)
+        WaitFor(fault.delay);
+    Respond(record, parsed, response, faulted && fault.kind == FaultKind::Extra ? fault.text : std::string());
 }
 
-void Simulator::Impl::Respond(const RecordedRequest& record, const ParsedRequest& parsed, httplib::Response& response)
+void Simulator::Impl::ServeFault(const Fault& fault, const ParsedRequest& parsed, httplib::Response& response)
+{
+    const std::string operation = parsed.operation.empty() ? "respuesta" : parsed.operation;
+    const std::string dError =
+        detail::AnswerEnvelope(parsed.operationNamespace, operation, detail::ErrorContent(fault.text, fault.text2));
+    if (fault.kind != FaultKind::Trickle)
+        WaitFor(fault.delay);
+    switch (fault.kind) {
+    case FaultKind::SoapFault:
+        SendSoap(response, fault.httpStatus ? fault.httpStatus : 500, detail::FaultEnvelope("S:Server", fault.text));
+        return;
+    case FaultKind::DError:
+        SendSoap(response, fault.httpStatus ? fault.httpStatus : 200, dError);
+        return;
+    case FaultKind::Html:
+        response.status = fault.httpStatus ? fault.httpStatus : 500;
+        response.set_content("<!DOCTYPE html><html><head><title>Error</title></head><body><h1>"
+                                 + detail::Escape(fault.text) + "</h1></body></html>",
+                             "text/html;charset=utf-8");
+        return;
+    case FaultKind::Empty:
+        response.status = fault.httpStatus ? fault.httpStatus : 200;
+        response.set_content("", "text/xml;charset=utf-8");
+        return;
+    case FaultKind::Drop:
+    case FaultKind::Refuse: // reached only on a connection opened before the listener closed
+        response.status = 200;
+        response.set_chunked_content_provider("text/xml;charset=utf-8",
+                                              [](size_t, httplib::DataSink&) { return false; });
+        return;
+    case FaultKind::Cut:
+        response.status = 200;
+        response.set_content_provider(dError.size(), "text/xml;charset=utf-8",
+                                      [dError](size_t, size_t, httplib::DataSink& sink) {
+                                          sink.write(dError.data(), dError.size() / 2);
+                                          return false;
+                                      });
+        return;
+    case FaultKind::Trickle: {
+        const auto pause = fault.delay.count() > 0 ? fault.delay : std::chrono::milliseconds(100);
+        response.status = 200;
+        response.set_chunked_content_provider(
+            "text/xml;charset=utf-8", [this, dError, pause](size_t offset, httplib::DataSink& sink) {
+                if (offset >= dError.size()) {
+                    sink.done();
+                    return true;
+                }
+                if (!sink.write(dError.data() + offset, 1))
+                    return false;
+                WaitFor(pause);
+                return !Stopping();
+            });
+        return;
+    }
+    case FaultKind::Endless: {
+        const std::string start = "<S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\"><S:Body>";
+        const std::string filler(64 * 1024, ' ');
+        response.status = 200;
+        response.set_chunked_content_provider(
+            "text/xml;charset=utf-8", [this, start, filler](size_t offset, httplib::DataSink& sink) {
+                const std::string& piece = offset == 0 ? start : filler;
+                return sink.write(piece.data(), piece.size()) && !Stopping();
+            });
+        return;
+    }
+    case FaultKind::Content:
+        SendSoap(response, fault.httpStatus ? fault.httpStatus : 200,
+                 detail::AnswerEnvelope(parsed.operationNamespace, operation, fault.text));
+        return;
+    case FaultKind::Delay:
+    case FaultKind::Extra:
+        break;
+    }
+}
+
+void Simulator::Impl::Respond(const RecordedRequest& record, const ParsedRequest& parsed, httplib::Response& response,
+                              const std::string& extra)
 {
     if (!parsed.ok) {
         SendSoap(response, 500, detail::FaultEnvelope("S:Client", parsed.error));
@@ -184,7 +260,8 @@ void Simulator::Impl::Respond(const RecordedRequest& record, const ParsedRequest
                                        "The security token could not be authenticated or authorized"));
         return;
     }
-    SendSoap(response, 200, detail::AnswerEnvelope(parsed.operationNamespace, parsed.operation, store.Answer(parsed)));
+    SendSoap(response, 200,
+             detail::AnswerEnvelope(parsed.operationNamespace, parsed.operation, store.Answer(parsed) + extra));
 }
 
 Simulator::Simulator() : Simulator(Options{}) {}
@@ -236,6 +313,13 @@ bool Simulator::Start(std::string* error)
     while (!impl.server.is_running() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     impl.running = true;
+    bool refuseNow = false;
+    {
+        std::lock_guard lock(impl.mutex);
+        refuseNow = impl.requestCount == 0 && impl.Refuses(1);
+    }
+    if (refuseNow) // every request is refused: the port closes at once
+        impl.server.stop();
     return true;
 }
 
@@ -352,13 +436,29 @@ std::string Simulator::SeedFormat()
            "  falla|operacion|numero|tipo|texto|demora_ms\n"
            "                                            answer the numero-th request of operacion ('*' = any\n"
            "                                            operation, 0 = every request) with tipo: soapfault,\n"
-           "                                            derror, html, vacio, demora, corte\n";
+           "                                            derror, html, vacio, demora, corte, mitad, goteo,\n"
+           "                                            infinita, rechazo, contenido (texto es el <return>\n"
+           "                                            entero), agregado (respuesta normal mas texto)\n"
+           "  pendientes|gln_origen|gln_destino|gtin|cantidad|prefijo_serie|fecha|factura|remito\n"
+           "                                            cantidad deliveries pending for gln_destino, serials\n"
+           "                                            prefijo_serie0001, prefijo_serie0002, ...; a fecha\n"
+           "                                            written -N is N days before today\n"
+           "  historico|estado|evento|gln_origen|gln_destino|gtin|serie|fecha|factura|remito|programa\n"
+           "                                            a past transaction in state 1 informed, 2 cancelled,\n"
+           "                                            3 confirmed, 4 alerted or 5 loaded; fecha as above\n"
+           "  pagina_historico|filas                    rows per page of the history (100 by default)\n";
 }
 
 void Simulator::ScriptFault(const std::string& operation, int requestNumber, Fault fault)
 {
-    std::lock_guard lock(impl_->mutex);
-    impl_->faults.push_back(ScriptedFault{operation, requestNumber, std::move(fault)});
+    bool refuseNow = false;
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->faults.push_back(ScriptedFault{operation, requestNumber, std::move(fault)});
+        refuseNow = impl_->Refuses(impl_->requestCount + 1) && impl_->requestCount == 0;
+    }
+    if (refuseNow && impl_->running)
+        impl_->server.stop();
 }
 
 void Simulator::ClearFaults()

@@ -57,8 +57,11 @@
 //
 // Scripted faults (ScriptFault) replace the answer of chosen requests: a SOAP fault in an
 // HTTP 500, a `_d_error` reply, an HTML page, an empty body, a delay before the normal
-// answer, or a dropped connection. A request answered by a fault changes no state (a delayed
-// one is then served normally). Connections are kept alive (idle ones close after 2 s).
+// answer, a dropped connection, the answer cut half-way, the answer trickled one byte at a
+// time, an endless body, connections refused from that request on, a <return> of any content,
+// or the normal answer with more content. A request answered by a fault changes no state (a
+// delayed one, or one given more content, is served normally). Connections are kept alive
+// (idle ones close after 2 s).
 //
 // Thread-safe: the control API may be called while requests are being served.
 
@@ -149,6 +152,14 @@ enum class FaultKind {
     Empty,     // HTTP 200 (or httpStatus), empty body
     Delay,     // waits `delay`, then answers normally
     Drop,      // closes the connection without a complete reply
+    Cut,       // announces the whole answer, sends half of it, closes the connection
+    Trickle,   // sends the normal answer one byte every `delay` (state unchanged)
+    Endless,   // a 200 whose chunked body never ends
+    Refuse,    // this request and every later one find no listener: the simulator stops
+               // listening once the one before is answered (at once for request 1); counted
+               // over all requests whatever the operation named
+    Content,   // HTTP 200 (or httpStatus), an answer whose <return> holds text as given (raw XML)
+    Extra,     // the normal answer (state changed as usual) with text (raw XML) added at the end of <return>
 };
 
 struct Fault {
@@ -156,7 +167,7 @@ struct Fault {
     std::string text = "Error interno del servidor";
     std::string text2;                      // DError: a second _d_error when not empty
     int httpStatus = 0;                     // 0 = the kind's usual status
-    std::chrono::milliseconds delay{0};     // waited before any kind answers
+    std::chrono::milliseconds delay{0};     // waited before any kind answers; Trickle: between bytes
 };
 
 // One request as received.

@@ -4,6 +4,7 @@
 #include "simulator/SimulatorPending.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -55,6 +56,9 @@ public:
     std::string AddReception(const Reception& reception);
     std::string AddTransaction(Transaction transaction);
     bool LoadSeed(const std::string& text, std::string* error, std::vector<ScriptedFault>* faults);
+    // The seed lines of the query data ("pendientes", "historico"; SimulatorConsultas.cpp): nothing when
+    // the line is of another kind, else why it failed (empty when it loaded).
+    std::optional<std::string> LoadQueryLine(const std::vector<std::string>& fields);
 
     // Checks the header account; true when accepted.
     bool WsseAccepted(const ParsedRequest& request) const;
@@ -90,6 +94,7 @@ private:
     std::vector<Transaction> transactions_;
     PendingIndex pending_; // the pending ones among transactions_
     long long nextId_ = 1000001;
+    int historyPageSize_ = 100; // getTransaccionesWS rows per page
 };
 
 // A GLN as the service takes it: 13 digits, or "glnws".

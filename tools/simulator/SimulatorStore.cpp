@@ -439,7 +439,7 @@ std::string Store::History(const Account& account, const ParsedRequest& request)
             continue;
         items.push_back(ListItem(t));
     }
-    return Paged(items, Number(Arg(request, "arg16"), 1), 100) + Element("resultado", "true");
+    return Paged(items, Number(Arg(request, "arg16"), 1), historyPageSize_) + Element("resultado", "true");
 }
 
 std::string Store::StockQuery(const Account& account, const ParsedRequest& request)
@@ -525,6 +525,9 @@ bool Store::LoadSeed(const std::string& text, std::string* error, std::vector<Sc
             static const std::map<std::string, FaultKind> kinds = {
                 {"soapfault", FaultKind::SoapFault}, {"derror", FaultKind::DError}, {"html", FaultKind::Html},
                 {"vacio", FaultKind::Empty},         {"demora", FaultKind::Delay},  {"corte", FaultKind::Drop},
+                {"mitad", FaultKind::Cut},           {"goteo", FaultKind::Trickle}, {"infinita", FaultKind::Endless},
+                {"rechazo", FaultKind::Refuse},
+                {"contenido", FaultKind::Content},   {"agregado", FaultKind::Extra},
             };
             auto found = kinds.find(f[3]);
             if (found == kinds.end())
@@ -536,6 +539,9 @@ bool Store::LoadSeed(const std::string& text, std::string* error, std::vector<Sc
             fault.delay = std::chrono::milliseconds(Number(f[5], 0));
             if (faults)
                 faults->push_back(ScriptedFault{f[1] == "*" ? std::string() : f[1], Number(f[2], 0), fault});
+        } else if (const std::optional<std::string> why = LoadQueryLine(f)) {
+            if (!why->empty())
+                return fail(*why);
         } else {
             return fail("tipo de línea desconocido: " + kind);
         }

@@ -142,6 +142,19 @@ std::unique_ptr<tables::Table> OtroPrograma(const QString& ruta, bool exclusiva)
     return otro->Lock() ? std::move(otro) : nullptr;
 }
 
+QByteArray LeeArchivo(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void EscribeArchivo(const QString& ruta, const QByteArray& bytes)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + ruta.toStdString());
+}
+
 std::vector<FilaMxtraza> LeeMxtraza(const QString& ruta)
 {
     QFile file(ruta);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <memory>
@@ -29,6 +30,10 @@ void CreaMxtraza(const QString& ruta, const std::vector<FilaMxtraza>& filas);
 // The table held by another program: opened exclusively, or shared with its first row locked.
 // Null when that row's lock is refused.
 std::unique_ptr<tables::Table> OtroPrograma(const QString& ruta, bool exclusiva);
+
+// The bytes of a file (empty when it is missing), and a file written with the given bytes.
+QByteArray LeeArchivo(const QString& ruta);
+void EscribeArchivo(const QString& ruta, const QByteArray& bytes);
 
 // Reads every row, deleted ones included, in file order. Text fields come back with trailing blanks removed.
 std::vector<FilaMxtraza> LeeMxtraza(const QString& ruta);

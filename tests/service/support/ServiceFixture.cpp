@@ -44,11 +44,12 @@ void ServiceFixture::SetUp()
     account.cPassword = "clave";
     account.cWsseUsuario = "wsuser";
     account.cWssePassword = "wspass";
+    account.limits.connect = std::chrono::milliseconds(5000);
+    account.limits.idle = std::chrono::milliseconds(5000);
 
     ASSERT_TRUE(service::Conectar(objects, [this](const std::string& text, const std::string& title) {
         alerts.emplace_back(text, title);
     }));
-    objects.oHttp->SetTimeouts(std::chrono::milliseconds(5000), std::chrono::seconds(5));
     copies.folder = folder.Path();
 }
 

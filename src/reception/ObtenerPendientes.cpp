@@ -1,0 +1,113 @@
+#include "reception/ObtenerPendientes.h"
+
+#include "kit/Busy.h"
+#include "kit/ListArrayModel.h"
+#include "kit/MessageBoxes.h"
+#include "reception/FilaPendiente.h"
+#include "service/Copies.h"
+#include "service/Exchange.h"
+#include "service/KitAlert.h"
+#include "service/TransaccionesRequests.h"
+#include "service/XmlGet.h"
+#include "shell/ItemGln.h"
+#include "tracing/VentasTextos.h"
+
+#include <optional>
+
+namespace reception {
+
+namespace {
+
+// The page counter of the bar runs 1 to 99 and starts again at 1.
+constexpr int kVueltaMedidor = 100;
+constexpr int kMaxPaginas = 999999;
+
+std::string SinBlancosFinales(const QString& valor)
+{
+    return shell::SinBlancosFinales(valor).toStdString();
+}
+
+service::ConsultaNoConfirmadas Consulta(const shell::AppState& app, int opcion)
+{
+    service::ConsultaNoConfirmadas c;
+    c.arg2 = SinBlancosFinales(app.n_transaccion);
+    c.arg4 = SinBlancosFinales(app.gln_origen);
+    c.arg5 = SinBlancosFinales(app.gln_destino);
+    c.arg6 = SinBlancosFinales(app.gtin);
+    c.arg8 = TextoFecha(app.dFechaD, false).toStdString();
+    c.arg9 = TextoFecha(app.dFechaH, false).toStdString();
+    c.arg14 = SinBlancosFinales(app.n_remito);
+    c.arg15 = SinBlancosFinales(app.n_factura);
+    c.arg16 = opcion == 1 ? "" : "1";
+    c.arg18 = SinBlancosFinales(app.numero_serial);
+    c.arg19 = std::to_string(app.nPagina);
+    c.arg21 = "100";
+    return c;
+}
+
+// The placeholder row is filled while the list holds it alone (columns 3 and 5 blank).
+bool LlenaPlaceholder(const ConsultaPantalla& p)
+{
+    return Filas(p) == 1 && CeldaVacia(p, 0, kPendIdGlobal) && CeldaVacia(p, 0, kPendGtin);
+}
+
+} // namespace
+
+int CantPaginas(std::string_view reply)
+{
+    const std::string texto = service::XmlGet("cantPaginas", reply);
+    size_t i = texto.find_first_not_of(" \t\r\n");
+    long long paginas = 0;
+    for (; i < texto.size() && texto[i] >= '0' && texto[i] <= '9'; ++i)
+        paginas = std::min<long long>(paginas * 10 + (texto[i] - '0'), kMaxPaginas);
+    return int(paginas);
+}
+
+bool ObtenerPendientes(ConsultaPantalla& p, int opcion, int& nPags)
+{
+    shell::AppState& app = shell::App();
+    const service::ConsultaNoConfirmadas valores = Consulta(app, opcion);
+
+    std::optional<kit::WaitCursor> espera(std::in_place);
+    service::ServiceObjects objetos;
+    if (!service::Conectar(objetos))
+        return false;
+    RangoMedidor(p, kVueltaMedidor);
+
+    const service::ServiceAccount cuenta = app.Cuenta();
+    const std::string cXml = service::RequestGetTransaccionesNoConfirmadas(cuenta, valores);
+    app.cXml = QString::fromStdString(cXml);
+    const service::CopyRule copias{p.carpetaCopias.toStdString(), kCopiaPendientesReq, kCopiaPendientesRes, nullptr, {}};
+    const service::Reply reply =
+        service::Exchange(objetos, cuenta, service::kOpGetTransaccionesNoConfirmadas, cXml, copias);
+    if (reply.outcome == service::Outcome::SendFailure) {
+        espera.reset();
+        kit::ShowAlert(QString::fromUtf8(tracing::kSinConexion), QString::fromLatin1(tracing::kTituloError));
+        return false;
+    }
+    if (reply.outcome == service::Outcome::ErrorReply)
+        kit::ShowAlert(QString::fromStdString(reply.errorText), QString::fromLatin1(tracing::kTituloError));
+
+    nPags = CantPaginas(reply.text);
+    int contador = 0;
+    for (std::string_view slice : service::ListSlices(reply.text)) {
+        PoneFila(p, FilaPendienteDe(slice), LlenaPlaceholder(p));
+        if (++contador >= kVueltaMedidor)
+            contador = 1;
+        MueveMedidor(p, contador);
+    }
+
+    Pausa(p);
+    MedidorA(p, 0);
+    objetos.Release();
+    espera.reset();
+
+    const bool vacia = Filas(p) == 1 && CeldaVacia(p, 0, kPendGtin);
+    Cuenta(p, vacia ? QStringLiteral("0") : QString::number(Filas(p)));
+    if (p.refresca)
+        p.refresca();
+    ListaAlPrincipio(p);
+    return true;
+}
+
+} // namespace reception

@@ -1,0 +1,126 @@
+#include "reception/Stock.h"
+
+#include "kit/Busy.h"
+#include "kit/Controls.h"
+#include "kit/Dialog.h"
+#include "kit/EntryField.h"
+#include "reception/FilaStock.h"
+#include "reception/ObtenerStock.h"
+#include "tracing/CortaGtin.h"
+
+#include <QAbstractButton>
+#include <QDir>
+
+namespace reception {
+
+namespace {
+
+enum Control {
+    kLogo = 4001,
+    kGrid = 4002,
+    kGtin = 4003,
+    kCuenta = 4006,
+    kSalir = 4008,
+    kCodigo = 4009,
+    kBuscar = 4010,
+    kMedidor = 4013,
+};
+
+const char kTipCodigo[] =
+    "ATENCION...\r\n\r\nPara ingresar manualmente el GTIN debe proceder asi:\r\n01 sin los par\xC3\xA9ntesis + \r\n"
+    "los 14 d\xC3\xADgitos siguientes (GTIN) + \r\n21 sin los par\xC3\xA9ntesis + \r\nlos d\xC3\xADgitos siguientes "
+    "(NRO.de SERIE).\r\nS\xC3\xB3lo son necesarios el GTIN y Nro.de Serie\r\n\r\nEJEMPLO DE RESULTADO FINAL:\r\n"
+    "01077953814109532122563938";
+const char kTituloTipCodigo[] = "        INGRESO MANUAL DE GTIN Y SERIE         ";
+
+class PantallaStock {
+public:
+    explicit PantallaStock(const OpcionesConsultas& opciones) { pantalla_.pausa = opciones.pausaStock; }
+    bool Ejecuta();
+
+private:
+    void ConstruyeControles(kit::Dialog& dlg);
+    void Busca();
+
+    ConsultaPantalla pantalla_;
+    QString cGtin_ = QString(50, QLatin1Char(' '));
+    QString cCod_;
+};
+
+void PantallaStock::ConstruyeControles(kit::Dialog& dlg)
+{
+    shell::AppState& app = shell::App();
+    kit::SetBitmap(dlg.Label(kLogo), QStringLiteral("logo"));
+    QLabel* cuenta = dlg.Label(kCuenta);
+    cuenta->setText(QStringLiteral("0"));
+    kit::SetColors(cuenta, Qt::black, Qt::white);
+
+    QAbstractButton* buscar = dlg.Button(kBuscar);
+    QAbstractButton* salir = dlg.Button(kSalir);
+    buscar->setFont(app.oFontBold);
+    buscar->setEnabled(false);
+
+    kit::EntryField* codigo = dlg.Field(kCodigo);
+    codigo->SetWidth(50);
+    codigo->BindText(cGtin_);
+    codigo->SetCheck([this, buscar, salir] { return tracing::CortaGtin(cGtin_, cCod_, buscar, salir); });
+    kit::SetBalloonTip(codigo, QString::fromUtf8(kTipCodigo), QString::fromLatin1(kTituloTipCodigo));
+    kit::EntryField* gtin = dlg.Field(kGtin);
+    gtin->BindText(cCod_);
+    gtin->SetColors(QColor(255, 0, 0), QColor());
+    gtin->setFont(app.oFontBold);
+
+    auto* modelo = new kit::ListArrayModel(ColumnasStock(), dlg.Window());
+    modelo->setBlankRow();
+    kit::ListControl* grid = NuevoListado(modelo);
+    dlg.Replace(kGrid, grid);
+
+    QProgressBar* medidor = dlg.Meter(kMedidor);
+    medidor->setRange(0, 30);
+    medidor->setValue(0);
+    pantalla_.listado = grid;
+    pantalla_.modelo = modelo;
+    pantalla_.medidor = medidor;
+    pantalla_.cuenta = cuenta;
+    pantalla_.refresca = [&dlg] { dlg.Update(); };
+    pantalla_.carpetaCopias = QDir::currentPath();
+
+    app.aStock = {modelo->blankRow()};
+    app.oDlg = dlg.Window();
+    app.oListado = grid;
+    app.oMeter = medidor;
+    app.oLabel = cuenta;
+
+    dlg.OnClick(kBuscar, [this] { Busca(); });
+    dlg.OnClick(kSalir, [&dlg] { dlg.Close(0); });
+}
+
+void PantallaStock::Busca()
+{
+    ListaVacia(pantalla_);
+    pantalla_.listado->goTop();
+    pantalla_.listado->viewport()->update();
+    {
+        kit::BusyScreen ocupada(pantalla_.listado);
+        ObtenerStock(pantalla_, cCod_);
+    }
+    ListaAlPrincipio(pantalla_);
+}
+
+bool PantallaStock::Ejecuta()
+{
+    kit::Dialog dlg(QStringLiteral("stock"), shell::App().oWnd);
+    ConstruyeControles(dlg);
+    dlg.Run(kit::Placement::MainWindowOffset);
+    return true;
+}
+
+} // namespace
+
+bool Stock(const OpcionesConsultas& opciones)
+{
+    PantallaStock pantalla(opciones);
+    return pantalla.Ejecuta();
+}
+
+} // namespace reception

@@ -1,0 +1,113 @@
+#include "support/Informes.h"
+
+#include "kit/Report.h"
+#include "reports/RptTraza.h"
+#include "shell/MxTraza.h"
+#include "tables/Table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QThread>
+
+namespace prueba {
+
+shell::Fila Fila(int columnas, const QList<QPair<int, QString>>& valores, int logicas)
+{
+    shell::Fila fila = Vacia(columnas, logicas);
+    for (const auto& [columna, texto] : valores)
+        fila[columna - 1] = texto;
+    return fila;
+}
+
+shell::Fila Vacia(int columnas, int logicas)
+{
+    shell::Fila fila;
+    for (int i = 1; i <= columnas; ++i)
+        fila << (i <= logicas ? QVariant(false) : QVariant(QStringLiteral(" ")));
+    return fila;
+}
+
+std::unique_ptr<kit::PrinterDevice> Renderiza(int nTipo, const QList<shell::Fila>* filas, tables::Table* tabla,
+                                              const QString& cEstado)
+{
+    auto device = kit::PrinterDevice::ForPrinter({}, reports::NombreDocumento(nTipo));
+    auto informe = reports::DefineInforme(nTipo, cEstado, {filas, tabla});
+    informe->Render(*device, nullptr);
+    return device;
+}
+
+QStringList Lineas(const kit::PrinterDevice& device, int pagina)
+{
+    return kit::ReadPageFile(device.aMeta.at(pagina - 1)).Lines();
+}
+
+TablaVentas::TablaVentas(int filas, const QList<int>& borradas)
+{
+    const QString ruta = dir_.filePath(QStringLiteral("mxtraza.dbf"));
+    tables::Table::Create(ruta, shell::MxTrazaFields(), tables::Format::FoxPro2);
+    tabla_ = tables::Table::Open(ruta, tables::OpenMode::Shared);
+    namespace mx = shell::mxtraza;
+    for (int i = 1; i <= filas; ++i) {
+        tabla_->Append();
+        tabla_->Put(mx::kNroTran, QStringLiteral("T%1").arg(i));
+        tabla_->Put(mx::kFechaOp, QDate(2026, 12, 10));
+        tabla_->Put(mx::kHora, QStringLiteral("10:30"));
+        tabla_->Put(mx::kGtin, QStringLiteral("07795312002103"));
+        tabla_->Put(mx::kNroSerie, QStringLiteral("S%1").arg(i));
+        tabla_->Put(mx::kProducto, QStringLiteral("IBUPROFENO 400 MG COMPRIMIDOS RECUBIERTOS X 20"));
+        tabla_->Put(mx::kCodOs, QStringLiteral("OS1"));
+        tabla_->Put(mx::kNroAf, QStringLiteral("AF%1").arg(i));
+        tabla_->Put(mx::kNroTick, QStringLiteral("TK%1").arg(i));
+        if (borradas.contains(i))
+            tabla_->Delete();
+        tabla_->UnlockAll();
+    }
+    tabla_->GoTop();
+}
+
+QString ImpresoraPdf()
+{
+    const QStringList nombres = QPrinterInfo::availablePrinterNames();
+    return nombres.contains(QStringLiteral("PDF")) ? QStringLiteral("PDF") : QString();
+}
+
+namespace {
+
+// The output folder of the PDF printer ("Out" of its settings, ${HOME} expanded).
+QString CarpetaPdf()
+{
+    QString carpeta = QStringLiteral("${HOME}/PDF");
+    QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
+    if (conf.open(QIODevice::ReadOnly)) {
+        for (const QString& linea : QString::fromUtf8(conf.readAll()).split(QLatin1Char('\n')))
+            if (linea.startsWith(QStringLiteral("Out ")))
+                carpeta = linea.mid(4).trimmed();
+    }
+    return carpeta.replace(QStringLiteral("${HOME}"), QDir::homePath());
+}
+
+} // namespace
+
+QString TextoPdfNuevo(const QDateTime& desde)
+{
+    const QDir carpeta(CarpetaPdf());
+    for (int intento = 0; intento < 600; ++intento) {
+        const QFileInfoList pdfs = carpeta.entryInfoList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time);
+        if (!pdfs.isEmpty() && pdfs.first().lastModified() >= desde) {
+            QThread::msleep(300); // the writer may still be finishing it
+            QProcess texto;
+            texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfs.first().filePath(), QStringLiteral("-")});
+            texto.waitForFinished(30000);
+            const QString salida = QString::fromUtf8(texto.readAllStandardOutput());
+            if (!salida.trimmed().isEmpty())
+                return salida;
+        }
+        QThread::msleep(100);
+    }
+    return {};
+}
+
+} // namespace prueba

@@ -1,0 +1,51 @@
+#pragma once
+// Fixtures of the report tests: rows of the three lists, a sales table, rendering to page files and
+// reading them back, and the PDF printer of the print service.
+#include "kit/PageReader.h"
+#include "kit/PrinterDevice.h"
+#include "shell/AppState.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace tables {
+class Table;
+}
+
+namespace prueba {
+
+// A row of `columnas` columns: the first `logicas` false, the others one blank, then `valores`
+// (column number -> text) put in.
+shell::Fila Fila(int columnas, const QList<QPair<int, QString>>& valores = {}, int logicas = 2);
+// The placeholder row of a list of `columnas` columns, the first `logicas` of them logical.
+shell::Fila Vacia(int columnas, int logicas = 2);
+
+// Renders report `nTipo` over `filas` (reports 1 to 3) or `tabla` (report 4) on an A4 device with no
+// printer behind it; the device keeps the page files.
+std::unique_ptr<kit::PrinterDevice> Renderiza(int nTipo, const QList<shell::Fila>* filas,
+                                              tables::Table* tabla = nullptr, const QString& cEstado = {});
+// The text lines of page `pagina` (from 1).
+QStringList Lineas(const kit::PrinterDevice& device, int pagina);
+
+// The sales table in a temporary folder.
+class TablaVentas {
+public:
+    // `filas` rows whose serials are "S1", "S2"...; `borradas` numbers marked deleted.
+    TablaVentas(int filas, const QList<int>& borradas = {});
+    tables::Table& Tabla() { return *tabla_; }
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<tables::Table> tabla_;
+};
+
+// The PDF printer queue of the print service, or empty when there is none (the test then skips).
+QString ImpresoraPdf();
+// The text of the newest PDF of the PDF printer's output folder written after `desde`, waiting for it
+// up to 60 seconds; empty when none came.
+QString TextoPdfNuevo(const QDateTime& desde);
+
+} // namespace prueba

@@ -1,0 +1,126 @@
+// Printing through the print service: reports rendered for the PDF printer, printed from the
+// preview and read back from the PDF. Needs the print service with its "PDF" queue
+// (scripts/setup.sh); without it these tests say so and skip.
+#include "kit/Dialog.h"
+#include "kit/EntryField.h"
+#include "kit/PrinterDevice.h"
+#include "kit/ScriptedDesk.h"
+#include "platform/Clock.h"
+#include "reports/Preview.h"
+#include "reports/RptTraza.h"
+#include "support/EnLaPreview.h"
+#include "support/Informes.h"
+#include "tables/Table.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace prueba;
+
+namespace {
+
+int Paginas(const QString& texto)
+{
+    return int(texto.count(QLatin1Char('\f')));
+}
+
+} // namespace
+
+class ImpresionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        if (ImpresoraPdf().isEmpty())
+            QSKIP("no print service with a PDF printer here (scripts/setup.sh installs one)");
+        kit::SetDefaultPrinterName({});
+        platform::Clock::Set(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+    }
+    void cleanup() { platform::Clock::Set({}); }
+
+    void onePageReportPrintsAtOnce()
+    {
+        kit::ScriptedDesk desk;
+        kit::DeskScope scope(desk);
+        TablaVentas ventas(4);
+        QString impresora;
+        const QDateTime desde = QDateTime::currentDateTime();
+        EnLaPreview([&](reports::TPreview& p) {
+            impresora = p.cPrinter;
+            p.ChangePrinter(ImpresoraPdf());
+            p.PrintPage(); // one page: no dialog
+        });
+        QVERIFY(reports::RptTraza(4, {}, {nullptr, &ventas.Tabla()}, nullptr));
+        QVERIFY(!impresora.isEmpty());
+        QVERIFY(desk.Boxes().isEmpty());
+        const QString texto = TextoPdfNuevo(desde);
+        QVERIFY2(!texto.isEmpty(), "no PDF came out of the PDF printer");
+        QCOMPARE(Paginas(texto), 1);
+        QVERIFY(texto.contains(QStringLiteral("LISTADO DE VENTAS A TRAZAR")));
+        QVERIFY(texto.contains(QStringLiteral("FECHA DE EMISION: 14/12/26")));
+        QVERIFY(texto.contains(QRegularExpression(QStringLiteral("Pag:\\s+1"))));
+        for (const char* serie : {"S1", "S2", "S3", "S4"})
+            QVERIFY2(texto.contains(QString::fromLatin1(serie)), serie);
+        QVERIFY(texto.contains(QStringLiteral("IBUPROFENO 400 MG COMPRIMIDOS")));
+    }
+
+    void printsTheRangeAndKeepsTheChosenPrinter()
+    {
+        kit::ScriptedDesk desk;
+        kit::DeskScope scope(desk);
+        QList<shell::Fila> filas;
+        for (int i = 1; i <= 200; ++i)
+            filas << Fila(17, {{3, QStringLiteral("G%1").arg(i)}, {7, QStringLiteral("PARACETAMOL")}});
+        desk.QueueDialog("PRINT", [](kit::Dialog& d) {
+            d.Button(105)->click();
+            d.Field(106)->setText("2");
+            d.Field(107)->setText("3");
+            d.Button(101)->click();
+        });
+        int paginas = 0;
+        const QDateTime desde = QDateTime::currentDateTime();
+        EnLaPreview([&](reports::TPreview& p) {
+            paginas = p.PageCount();
+            p.ChangePrinter(ImpresoraPdf());
+            p.PrintPage();
+        });
+        QVERIFY(reports::RptTraza(1, {}, {&filas, nullptr}, nullptr));
+        QVERIFY(paginas > 3);
+        const QString texto = TextoPdfNuevo(desde);
+        QVERIFY2(!texto.isEmpty(), "no PDF came out of the PDF printer");
+        QCOMPARE(Paginas(texto), 2);
+        QVERIFY(texto.contains(QRegularExpression(QStringLiteral("Pag:\\s+2\\b"))));
+        QVERIFY(texto.contains(QRegularExpression(QStringLiteral("Pag:\\s+3\\b"))));
+        QVERIFY(!texto.contains(QRegularExpression(QStringLiteral("Pag:\\s+1\\b"))));
+        QVERIFY(texto.contains(QStringLiteral("paracetamol")));
+
+        // The next report of the run opens on the printer chosen.
+        QString siguiente;
+        EnLaPreview([&](reports::TPreview& p) { siguiente = p.oPrinters->currentText(); });
+        QVERIFY(reports::RptTraza(1, {}, {&filas, nullptr}, nullptr));
+        QCOMPARE(siguiente, ImpresoraPdf());
+        QCOMPARE(kit::DefaultPrinterName(), ImpresoraPdf());
+    }
+
+    void refusedJobNamesThePrinter()
+    {
+        kit::ScriptedDesk desk;
+        kit::DeskScope scope(desk);
+        const QList<shell::Fila> filas{Vacia(17)};
+        EnLaPreview([](reports::TPreview& p) {
+            p.ChangePrinter(QStringLiteral("NO_HAY_TAL_IMPRESORA"));
+            p.PrintPage();
+        });
+        QVERIFY(reports::RptTraza(1, {}, {&filas, nullptr}, nullptr));
+        QCOMPARE(desk.Boxes().size(), 1);
+        QCOMPARE(desk.Boxes().first().title, QStringLiteral("Error de impresion"));
+        QVERIFY(desk.Boxes().first().text.contains(QStringLiteral("NO_HAY_TAL_IMPRESORA")));
+        kit::SetDefaultPrinterName({});
+    }
+};
+
+QTEST_MAIN(ImpresionTest)
+#include "tst_impresion.moc"

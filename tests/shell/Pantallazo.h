@@ -1,0 +1,38 @@
+#pragma once
+// Screenshots of the screens as a pharmacist sees them: with QV_SCREENSHOTS naming a folder and the
+// tests running on a real display (scripts/screenshots.sh: Xvfb at 1024 x 768 with a window manager),
+// the whole screen, window frames included, is saved as <folder>/<name>.png.
+#include <QDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QString>
+#include <QTest>
+#include <QWidget>
+
+namespace prueba {
+
+inline QString CarpetaDePantallazos()
+{
+    return qEnvironmentVariable("QV_SCREENSHOTS");
+}
+
+// Main of a test that takes screenshots: offscreen unless screenshots were asked for.
+inline void PlataformaDePrueba()
+{
+    if (CarpetaDePantallazos().isEmpty())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// Saves the screen once `ventana` is shown and framed; true when saved.
+inline bool Pantallazo(const QString& nombre, QWidget* ventana)
+{
+    const QString carpeta = CarpetaDePantallazos();
+    if (carpeta.isEmpty() || !ventana || !QTest::qWaitForWindowExposed(ventana))
+        return false;
+    QTest::qWait(600); // the window manager frames and places it
+    QDir().mkpath(carpeta);
+    return QGuiApplication::primaryScreen()->grabWindow(0).save(carpeta + QLatin1Char('/') + nombre + QStringLiteral(".png"));
+}
+
+} // namespace prueba

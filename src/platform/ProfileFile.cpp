@@ -258,7 +258,7 @@ bool WriteProfileString(const QString& file, const QString& section, const QStri
     // An existing file keeps its permissions.
     constexpr auto kNewFile =
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup;
-    if (!save.open(QIODevice::WriteOnly) || (!exists && !save.setPermissions(kNewFile)) ||
+    if (!save.open(QIODevice::WriteOnly) || (!profile.exists && !save.setPermissions(kNewFile)) ||
         save.write(out) != out.size() || !save.commit()) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(file, save.errorString());

@@ -13,6 +13,7 @@ PACKAGES=(
   adwaita-icon-theme fonts-dejavu-core
   fonts-wine fonts-liberation2 fonts-croscore qt6-translations-l10n openbox
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
+  libreoffice-writer-nogui libreoffice-dev python3-aiosmtpd openssl unzip
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -23,7 +23,8 @@ inline constexpr std::uint32_t kEOutOfMemory = 0x8007000Eu;
 std::string AutomationErrorText(std::uint32_t code);
 
 // Creates automation objects by ProgID (matched without regard to case).
-// Registered from the start: "Microsoft.XMLHTTP" (HttpRequest) and "MSXML2.DOMDocument" (XmlDocument).
+// Registered from the start: "Microsoft.XMLHTTP" (HttpRequest), "MSXML2.DOMDocument" (XmlDocument),
+// "CDO.Message" (MailMessage) and "Word.Application" (WordApplication.h, with the default WordOptions).
 class ObjectFactory {
 public:
     using Maker = std::function<std::unique_ptr<AutomationObject>()>;

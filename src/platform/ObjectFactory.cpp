@@ -1,5 +1,7 @@
 #include "platform/AutomationObject.h"
 #include "platform/HttpRequest.h"
+#include "platform/MailMessage.h"
+#include "platform/WordApplication.h"
 #include "platform/XmlDocument.h"
 
 #include <algorithm>
@@ -19,6 +21,15 @@ std::string Key(std::string_view progId)
     return key;
 }
 
+std::unique_ptr<AutomationObject> MakeWordProcessor()
+{
+    std::string error;
+    auto word = ObtainWordProcessor(WordOptions{}, error);
+    if (!word)
+        std::fprintf(stderr, "quorvane: no word processor: %s\n", error.c_str());
+    return word;
+}
+
 struct PendingFailure {
     int count = 0;
     std::uint32_t code = 0;
@@ -33,6 +44,8 @@ struct Registry {
     {
         makers[Key("Microsoft.XMLHTTP")] = [] { return std::make_unique<HttpRequest>(); };
         makers[Key("MSXML2.DOMDocument")] = [] { return std::make_unique<XmlDocument>(); };
+        makers[Key("CDO.Message")] = [] { return std::make_unique<MailMessage>(); };
+        makers[Key("Word.Application")] = [] { return MakeWordProcessor(); };
     }
 };
 

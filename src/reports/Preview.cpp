@@ -171,7 +171,7 @@ void TPreview::BuildButtonBar()
             boton->setToolTip(QString::fromUtf8(b.tipText));
         }
         x += kButtonSize;
-        // Export and e-mail have no action in this version.
+        // E-mail has no action in this version.
         std::function<void()> accion = [] {};
         if (b.accion)
             accion = [this, f = b.accion] { (this->*f)(); };
@@ -179,6 +179,10 @@ void TPreview::BuildButtonBar()
             accion = [this] { Zoom(); };
         else if (QByteArray(b.bitmap) == "Two_Pages2")
             accion = [this] { TwoPages(); };
+        else if (QByteArray(b.bitmap) == "word")
+            accion = [this] { SaveAs(false); };
+        else if (QByteArray(b.bitmap) == "acrobat")
+            accion = [this] { SaveAs(true); };
         kit::Wire(boton, accion, kit::Click::Silent, QStringLiteral("preview"));
         if (QByteArray(b.bitmap) == "Zoom2")
             oZoom = boton;

@@ -63,6 +63,9 @@ public:
     void CheckKey(int key);
     void CheckMouseWheel(bool middleHeld, int delta);
 
+    // The Word (false) and PDF (true) buttons: the pages saved through the word processor.
+    void SaveAs(bool pdf);
+
     // Printing and the printer choice.
     void PrintPage();
     void PrintPrv(kit::Dialog* dialog, int option, int first, int last);

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace shell {
 
@@ -124,6 +125,9 @@ struct AppState {
     QString cResp;
     QString cTran;
     QPointer<QWidget> oGetResp;
+
+    // The preview's export: whether the word processor can save PDF, once asked.
+    std::optional<bool> lWordPdf;
 
     // The endpoint and accounts every request needs, from the values read at start-up.
     service::ServiceAccount Cuenta() const;

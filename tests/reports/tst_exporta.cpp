@@ -1,0 +1,110 @@
+// The preview's Word and PDF buttons on a real headless Writer, through the scripted desk.
+#include "kit/ScriptedDesk.h"
+#include "platform/AutomationObject.h"
+#include "platform/WordApplication.h"
+#include "reports/Preview.h"
+#include "reports/PreviewWord.h"
+#include "support/Informes.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace prueba;
+
+namespace {
+
+QString Biblioteca()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Prev32.rcc");
+}
+
+std::unique_ptr<kit::PrinterDevice> Paginas(int filas)
+{
+    QList<shell::Fila> lista;
+    for (int i = 0; i < filas; ++i)
+        lista << Fila(17, {{3, QString::number(i + 1)}});
+    return Renderiza(1, &lista);
+}
+
+QString Salida(const QString& programa, const QStringList& argumentos)
+{
+    QProcess proceso;
+    proceso.start(programa, argumentos);
+    proceso.waitForFinished(60000);
+    return QString::fromUtf8(proceso.readAllStandardOutput());
+}
+
+} // namespace
+
+class ExportaTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        platform::ObjectFactory::Register("Word.Application", [] {
+            platform::WordOptions options;
+            options.pipeName = "qv_exporta_" + std::to_string(getpid());
+            options.profileDir = QV_BINARY_DIR "/writer-test-exporta";
+            options.module = QV_WRITER_MODULE;
+            std::string error;
+            return std::unique_ptr<platform::AutomationObject>(platform::ObtainWordProcessor(options, error).release());
+        });
+    }
+
+    void withoutWordProcessorSaysSoAndSavesNothing()
+    {
+        kit::ScriptedDesk desk;
+        kit::DeskScope scope(desk);
+        reports::TPreview p(Paginas(120), Biblioteca());
+        platform::ObjectFactory::FailNext("Word.Application", 1);
+        p.SaveAs(false);
+        QCOMPARE(desk.Boxes().size(), 1);
+        QCOMPARE(desk.Boxes()[0].title, QStringLiteral(" ATENCION"));
+        QCOMPARE(desk.Boxes()[0].text, QStringLiteral("Para usar este proceso debe tener  \r\nInstalado Microsoft Word en su PC..."));
+        QVERIFY(desk.FileRequests().isEmpty());
+    }
+
+    void wordAndPdfButtonsWriteOnePagePerReportPage()
+    {
+        QTemporaryDir dir;
+        kit::ScriptedDesk desk;
+        kit::DeskScope scope(desk);
+        reports::TPreview p(Paginas(120), Biblioteca());
+        const int paginas = p.PageCount();
+        QVERIFY(paginas >= 2);
+
+        const QString docx = dir.filePath("informe.docx");
+        desk.QueueFile(docx);
+        p.SaveAs(false);
+        QCOMPARE(desk.FileRequests().last().filter, QStringLiteral("Archivos de Word (*.docx) | *.docx |"));
+        QVERIFY(desk.FileRequests().last().defaultName.startsWith("File"));
+        QCOMPARE(desk.Boxes().last().title, QStringLiteral("Aviso"));
+        QCOMPARE(desk.Boxes().last().text,
+                 QStringLiteral("Proceso de Exportación  de Archivo OK!...\r\n\r\nSe guardó en: ") + docx + "    ");
+        QCOMPARE(Salida("unzip", {"-Z1", docx}).count("word/media/"), paginas);
+        QVERIFY(Salida("unzip", {"-p", docx, "word/document.xml"}).contains("w:orient=\"landscape\""));
+
+        const QString pdf = dir.filePath("informe.pdf");
+        desk.QueueFile(pdf);
+        p.SaveAs(true);
+        QCOMPARE(desk.FileRequests().last().title, QStringLiteral("Exportación de Archivos a Formato PDF"));
+        QCOMPARE(desk.Boxes().last().title, QStringLiteral("Aviso"));
+        const QString info = Salida("pdfinfo", {pdf});
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(paginas))), qPrintable(info));
+        QVERIFY(reports::WordPdfKnown().value_or(false));
+
+        desk.QueueFile(QString());
+        p.SaveAs(false);
+        QCOMPARE(desk.Boxes().last().text, QStringLiteral("ARCHIVO SIN NOMBRE...NO SE PROCESA"));
+        QCOMPARE(desk.Boxes().last().title, QStringLiteral(" ERROR"));
+    }
+};
+
+QTEST_MAIN(ExportaTest)
+#include "tst_exporta.moc"

@@ -1,0 +1,239 @@
+// The word processor on a real headless Writer: the documents it writes are read back, and only the
+// instance a step started is ended.
+#include "platform/WordApplication.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QPicture>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+using platform::WordApplication;
+using platform::WordOptions;
+
+QString RunProgram(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(120000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// A report page as the preview keeps it (a picture file), and the page image made from it at print
+// resolution: A4 at 300 dpi.
+std::string PageImage(const QDir& folder, int page, bool landscape)
+{
+    const int dpi = 300;
+    QSize size(2480, 3508);
+    if (landscape)
+        size.transpose();
+    QPicture picture;
+    {
+        QPainter painter(&picture);
+        for (int mark = 0; mark < page; ++mark)
+            painter.fillRect(QRect(20 + mark * 30, 20, 20, 20), Qt::black);
+        painter.drawRect(QRect(QPoint(0, 0), size / 8 - QSize(1, 1)));
+    }
+    const QString pictureFile = folder.filePath(QString("page%1.pic").arg(page));
+    picture.save(pictureFile);
+
+    QPicture stored;
+    stored.load(pictureFile);
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setDotsPerMeterX(int(dpi / 0.0254 + 0.5));
+    image.setDotsPerMeterY(int(dpi / 0.0254 + 0.5));
+    QPainter painter(&image);
+    painter.scale(8, 8);
+    painter.drawPicture(0, 0, stored);
+    painter.end();
+    const QString file = folder.filePath(QString("page%1.png").arg(page));
+    image.save(file);
+    return file.toStdString();
+}
+
+struct PdfFacts {
+    int pages = 0;
+    bool landscape = false;
+};
+
+PdfFacts ReadPdf(const QString& file)
+{
+    const QString info = RunProgram("pdfinfo", {file});
+    PdfFacts facts;
+    const auto pages = QRegularExpression("Pages:\\s+(\\d+)").match(info);
+    facts.pages = pages.hasMatch() ? pages.captured(1).toInt() : 0;
+    const auto size = QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+)").match(info);
+    facts.landscape = size.hasMatch() && size.captured(1).toDouble() > size.captured(2).toDouble();
+    return facts;
+}
+
+bool Alive(int pid)
+{
+    return pid > 0 && kill(pid, 0) == 0;
+}
+
+
+class WordProcessorTest : public ::testing::Test {
+protected:
+    // Each test's instances have a profile of their own: two instances of one profile would be one.
+    static std::string Profile(const std::string& pipe) { return std::string(QV_BINARY_DIR) + "/writer-test-" + pipe; }
+
+    WordOptions Options(const std::string& pipe) const
+    {
+        WordOptions options;
+        options.pipeName = pipe + "_" + std::to_string(getpid());
+        options.profileDir = Profile(pipe);
+        options.module = QV_WRITER_MODULE;
+        return options;
+    }
+
+    std::unique_ptr<WordApplication> Obtain(const WordOptions& options)
+    {
+        std::string error;
+        auto word = platform::ObtainWordProcessor(options, error);
+        EXPECT_TRUE(word) << error;
+        return word;
+    }
+
+    // Makes a document of `pages` report pages, with the export's page setup, and keeps it open.
+    std::unique_ptr<platform::WordDocument> Convert(WordApplication& word, int pages, bool landscape)
+    {
+        auto document = word.DocumentsAdd();
+        EXPECT_TRUE(document);
+        if (!document)
+            return nullptr;
+        document->SetPageSetup({landscape ? platform::kWordOrientationLandscape : platform::kWordOrientationPortrait,
+                                0, 0, 0, 0});
+        for (int page = 1; page <= pages; ++page)
+            word.InlineShapesAddPicture(PageImage(QDir(dir_.path()), page, landscape), false, true);
+        return document;
+    }
+
+    QString Path(const char* name) const { return QDir(dir_.path()).filePath(name); }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(WordProcessorTest, StartedInstanceWritesTheThreeFormatsAndEndsWithTheStep)
+{
+    const WordOptions options = Options("qv_started");
+    auto word = Obtain(options);
+    ASSERT_TRUE(word);
+    EXPECT_TRUE(word->StartedByStep());
+    EXPECT_EQ(word->Version(), "16.0");
+    const auto filters = word->FileDialogFilters(platform::kWordFileDialogSaveAs);
+    EXPECT_NE(std::find(filters.begin(), filters.end(), "*.pdf"), filters.end());
+    EXPECT_NE(std::find(filters.begin(), filters.end(), "*.docx"), filters.end());
+
+    auto landscape = Convert(*word, 3, true);
+    ASSERT_TRUE(landscape);
+    landscape->SaveAs(Path("land.docx").toStdString(), platform::kWordFormatDefault);
+    landscape->SaveAs(Path("land.doc").toStdString(), platform::kWordFormatDocument97);
+    landscape->ExportAsFixedFormat(Path("land.pdf").toStdString(), platform::kWordFixedFormatPdf, false);
+    landscape->SaveAs(Path("land.pdf").toStdString().append(".docx")); // no format: Word 2007
+    landscape->Close(false);
+    EXPECT_THROW(landscape->SaveAs(Path("closed.docx").toStdString()), platform::WordError);
+
+    auto portrait = Convert(*word, 1, false);
+    ASSERT_TRUE(portrait);
+    portrait->ExportAsFixedFormat(Path("port.pdf").toStdString(), platform::kWordFixedFormatPdf, false);
+    EXPECT_THROW(portrait->SaveAs(Path("x.rtf").toStdString(), 6), platform::WordError);
+    EXPECT_THROW(word->InlineShapesAddPicture(Path("none.png").toStdString(), false, true), platform::WordError);
+    portrait->Close(false);
+
+    const int pid = word->StartedProcessId();
+    EXPECT_TRUE(Alive(pid));
+    word->CerrarProceso();
+    EXPECT_FALSE(Alive(pid));
+    word.reset();
+
+    // The exports, read back.
+    const PdfFacts pdf = ReadPdf(Path("land.pdf"));
+    EXPECT_EQ(pdf.pages, 3);
+    EXPECT_TRUE(pdf.landscape);
+    const PdfFacts port = ReadPdf(Path("port.pdf"));
+    EXPECT_EQ(port.pages, 1);
+    EXPECT_FALSE(port.landscape);
+
+    const QString body = RunProgram("unzip", {"-p", Path("land.docx"), "word/document.xml"});
+    EXPECT_TRUE(body.contains("w:orient=\"landscape\"")) << body.toStdString();
+    EXPECT_TRUE(QRegularExpression("<w:pgMar w:top=\"0\"[^>]* w:bottom=\"0\"[^>]* w:left=\"0\"").match(body).hasMatch()
+                || QRegularExpression("<w:pgMar[^>]*w:left=\"0\"[^>]*w:right=\"0\"").match(body).hasMatch())
+        << body.toStdString();
+    EXPECT_EQ(RunProgram("unzip", {"-Z1", Path("land.pdf.docx")}).count("word/media/"), 3);
+
+    // The word documents converted to PDF by Writer itself.
+    QFile::rename(Path("land.doc"), Path("land97.doc"));
+    RunProgram("/usr/lib/libreoffice/program/soffice.bin",
+        {"--headless", "--norestore", "--convert-to", "pdf", "--outdir", Path("converted"),
+         QString::fromStdString("-env:UserInstallation=file://" + options.profileDir), Path("land.docx"), Path("land97.doc")});
+    for (const char* name : {"converted/land.pdf", "converted/land97.pdf"}) {
+        const PdfFacts converted = ReadPdf(Path(name));
+        EXPECT_EQ(converted.pages, 3) << name;
+        EXPECT_TRUE(converted.landscape) << name;
+    }
+}
+
+TEST_F(WordProcessorTest, RunningInstanceKeepsRunningWithItsOwnDocument)
+{
+    // The pharmacist's own instance, accepting on the pipe, with a document of its own open.
+    const WordOptions options = Options("qv_running");
+    auto pharmacist = Obtain(options);
+    ASSERT_TRUE(pharmacist);
+    const int pid = pharmacist->StartedProcessId();
+    auto own = pharmacist->DocumentsAdd();
+    ASSERT_TRUE(own);
+
+    auto word = Obtain(options);
+    ASSERT_TRUE(word);
+    EXPECT_FALSE(word->StartedByStep());
+    EXPECT_EQ(word->StartedProcessId(), 0);
+    auto document = Convert(*word, 2, false);
+    ASSERT_TRUE(document);
+    document->SaveAs(Path("export.docx").toStdString());
+    document->Close(false);
+    word->CerrarProceso();
+    word.reset();
+
+    EXPECT_TRUE(Alive(pid));
+    EXPECT_NO_THROW(own->SaveAs(Path("own.docx").toStdString())) << "the pharmacist's document was closed";
+    EXPECT_TRUE(QFile::exists(Path("own.docx")));
+    EXPECT_EQ(RunProgram("unzip", {"-Z1", Path("export.docx")}).count("word/media/"), 2);
+    own.reset();
+    pharmacist->CerrarProceso();
+    EXPECT_FALSE(Alive(pid));
+}
+
+TEST_F(WordProcessorTest, NoWordProcessorGivesNothingWithTheReason)
+{
+    struct Case {
+        const char* name;
+        std::string program;
+        std::string module;
+    };
+    const Case cases[] = {
+        {"not installed", "/nonexistent/soffice.bin", QV_WRITER_MODULE},
+        {"cannot start", "/bin/false", QV_WRITER_MODULE},
+        {"no module", "/usr/lib/libreoffice/program/soffice.bin", "/nonexistent/libquorvane_writer.so"},
+    };
+    for (const Case& test : cases) {
+        WordOptions options = Options("qv_none");
+        options.program = test.program;
+        options.module = test.module;
+        std::string error;
+        EXPECT_FALSE(platform::ObtainWordProcessor(options, error)) << test.name;
+        EXPECT_FALSE(error.empty()) << test.name;
+    }
+}
+
+} // namespace

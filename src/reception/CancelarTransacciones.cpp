@@ -77,28 +77,11 @@ private:
 void PantallaHistorico::ConstruyeFiltros(kit::Dialog& dlg)
 {
     shell::AppState& app = shell::App();
-    struct Filtro {
-        int id;
-        QString* valor;
-        int ancho;
-        const char* picture;
-    };
-    const Filtro filtros[] = {
+    PoneFiltros(dlg, {
         {kTransaccion, &app.n_transaccion, 0, "999999999999"}, {kGtin, &app.gtin, 0, "99999999999999"},
         {kFactura, &app.n_factura, 13, ""}, {kSerie, &app.numero_serial, 20, ""}, {kRemito, &app.n_remito, 13, ""},
-    };
-    for (const Filtro& f : filtros) {
-        kit::EntryField* campo = dlg.Field(f.id);
-        if (*f.picture)
-            campo->SetPicture(QString::fromLatin1(f.picture));
-        else
-            campo->SetWidth(f.ancho);
-        campo->BindText(*f.valor);
-    }
-    PoneCampoFecha(dlg.Field(kFechaDesde), app.dFechaD,
-                   [&app](const QDate& fecha) { return FechaNoPosterior(fecha, app.dFechaH); });
-    PoneCampoFecha(dlg.Field(kFechaHasta), app.dFechaH,
-                   [&app](const QDate& fecha) { return FechaNoPosterior(app.dFechaD, fecha); });
+    });
+    PoneFechasDesdeHasta(dlg.Field(kFechaDesde), dlg.Field(kFechaHasta), app.dFechaD, app.dFechaH);
 
     const QStringList items = ItemsEstado();
     item_ = items.first();

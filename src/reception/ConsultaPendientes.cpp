@@ -166,34 +166,17 @@ void PantallaPendientes::ConstruyeGrid(kit::Dialog& dlg)
 void PantallaPendientes::ConstruyeFiltros(kit::Dialog& dlg)
 {
     shell::AppState& app = shell::App();
-    struct Filtro {
-        int id;
-        QString* valor;
-        int ancho;
-        const char* picture;
-    };
-    const Filtro filtros[] = {
+    PoneFiltros(dlg, {
         {kGlnOrigen, &app.gln_origen, 13, ""},   {kGlnDestino, &app.gln_destino, 0, ""},
         {kTransaccion, &app.n_transaccion, 0, "999999999999"}, {kGtin, &app.gtin, 0, "99999999999999"},
         {kFactura, &app.n_factura, 13, ""},      {kSerie, &app.numero_serial, 20, ""},
         {kRemito, &app.n_remito, 13, ""},
-    };
-    for (const Filtro& f : filtros) {
-        kit::EntryField* campo = dlg.Field(f.id);
-        if (*f.picture)
-            campo->SetPicture(QString::fromLatin1(f.picture));
-        else
-            campo->SetWidth(f.ancho);
-        campo->BindText(*f.valor);
-    }
+    });
     for (int id : {kGlnOrigen, kGlnDestino})
         dlg.Field(id)->setFont(app.oFontBold);
     dlg.Field(kGlnOrigen)->SetColors(QColor(0, 0, 255), Qt::white);
     dlg.Field(kGlnDestino)->SetColors(QColor(255, 0, 0), Qt::white);
-    PoneCampoFecha(dlg.Field(kFechaDesde), app.dFechaD,
-                   [&app](const QDate& fecha) { return FechaNoPosterior(fecha, app.dFechaH); });
-    PoneCampoFecha(dlg.Field(kFechaHasta), app.dFechaH,
-                   [&app](const QDate& fecha) { return FechaNoPosterior(app.dFechaD, fecha); });
+    PoneFechasDesdeHasta(dlg.Field(kFechaDesde), dlg.Field(kFechaHasta), app.dFechaD, app.dFechaH);
 
     QComboBox* origenes = dlg.Combo(kOrigenes);
     kit::BindChoice(origenes, origen_, Origenes());

@@ -162,4 +162,22 @@ kit::ListColumn Columna(const char* cabecera, int ancho)
     return kit::ListColumn::text(QString::fromUtf8(cabecera), ancho);
 }
 
+void PoneFechasDesdeHasta(kit::EntryField* campoDesde, kit::EntryField* campoHasta, QDate& desde, QDate& hasta)
+{
+    PoneCampoFecha(campoDesde, desde, [&hasta](const QDate& fecha) { return FechaNoPosterior(fecha, hasta); });
+    PoneCampoFecha(campoHasta, hasta, [&desde](const QDate& fecha) { return FechaNoPosterior(desde, fecha); });
+}
+
+void PoneFiltros(kit::Dialog& dlg, std::initializer_list<FiltroTexto> filtros)
+{
+    for (const FiltroTexto& f : filtros) {
+        kit::EntryField* campo = dlg.Field(f.id);
+        if (*f.picture)
+            campo->SetPicture(QString::fromLatin1(f.picture));
+        else
+            campo->SetWidth(f.ancho);
+        campo->BindText(*f.valor);
+    }
+}
+
 } // namespace reception

@@ -2,6 +2,7 @@
 // What the query operations of the pending, history and stock screens reach of their open screen,
 // and the steps those screens share: the list with its placeholder row, the progress bar, the pause
 // after a query, the date fields and the date texts sent to the service.
+#include "kit/Dialog.h"
 #include "kit/ListArrayModel.h"
 #include "kit/ListControl.h"
 #include "shell/AppState.h"
@@ -16,6 +17,7 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <string_view>
 
 namespace kit { class EntryField; }
@@ -79,6 +81,18 @@ void PoneCampoFecha(kit::EntryField* campo, QDate& fecha, std::function<bool(con
 // The range rules of the two date fields: the from-date not after the to-date, and the reverse.
 // An empty date comes before every date.
 bool FechaNoPosterior(const QDate& fecha, const QDate& limite);
+// The from and to date fields of a query screen, bound to `desde` and `hasta`, each checked against
+// the other.
+void PoneFechasDesdeHasta(kit::EntryField* campoDesde, kit::EntryField* campoHasta, QDate& desde, QDate& hasta);
+
+// A text filter of a query screen: its field, the value it binds, and its picture, or else its width.
+struct FiltroTexto {
+    int id;
+    QString* valor;
+    int ancho;
+    const char* picture;
+};
+void PoneFiltros(kit::Dialog& dlg, std::initializer_list<FiltroTexto> filtros);
 
 // A reply element (text of its first occurrence in `slice`) as the rows keep it.
 QString Valor(std::string_view etiqueta, std::string_view slice);

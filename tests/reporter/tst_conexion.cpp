@@ -3,6 +3,7 @@
 // most, a failed send is recorded for the sales screen and the run goes on.
 #include "support/Entorno.h"
 
+#include "common/FallasServicio.h"
 #include "common/LoopbackPeer.h"
 #include "kit/Desk.h"
 #include "kit/ScriptedDesk.h"
@@ -16,6 +17,9 @@ using fixture::Entorno;
 
 namespace {
 
+using fallas::Falla;
+using fallas::kFallas;
+
 constexpr char kGtin[] = "07795312002103";
 
 QString Argumento()
@@ -25,25 +29,6 @@ QString Argumento()
         arg += QString(kGtin) + ";" + serie + ";OS9;AF9;TK9;ACTRON;<END>";
     return arg;
 }
-
-struct Falla {
-    const char* nombre;
-    tracesim::FaultKind tipo;
-    int demoraMs;
-    bool fallaEnvio; // false: an error reply, the record is listed as refused
-};
-
-const Falla kFallas[] = {
-    {"refused connection", tracesim::FaultKind::Refuse, 0, true},
-    {"no data", tracesim::FaultKind::Delay, 1500, true},
-    {"trickle", tracesim::FaultKind::Trickle, 40, true},
-    {"endless body", tracesim::FaultKind::Endless, 0, true},
-    {"reset half-way", tracesim::FaultKind::Cut, 0, true},
-    {"html page", tracesim::FaultKind::Html, 0, true},
-    {"empty reply", tracesim::FaultKind::Empty, 0, true},
-    {"soap fault", tracesim::FaultKind::SoapFault, 0, false},
-    {"_d_error", tracesim::FaultKind::DError, 0, false},
-};
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // A peer that drops the connection under a request: the sales batch and the acceptance post that
 // request exactly once, show the send-failure alert and end as a failed send ends them.
+#include "common/FallasServicio.h"
 #include "common/LoopbackPeer.h"
 #include "kit/Dialog.h"
 #include "shell/AppState.h"
@@ -13,6 +14,9 @@
 using namespace prueba;
 
 namespace {
+
+using fallas::Falla;
+using fallas::kFallas;
 
 const QString kSinConexion = QStringLiteral(
     "No Se Pudo Realizar la Traza...\r\n\r\nSin Conexión a Internet o Servidor con Problemas\r\nReintente...");
@@ -69,26 +73,6 @@ Venta Marcada(const QString& serie, const QString& derror = {})
     v.error = !derror.isEmpty();
     return v;
 }
-
-// The failure kinds of the service, as the simulator plays them.
-struct Falla {
-    const char* nombre;
-    tracesim::FaultKind tipo;
-    int demoraMs;
-    bool fallaEnvio; // false: an error reply, the row is refused and the batch goes on
-};
-
-const Falla kFallas[] = {
-    {"refused connection", tracesim::FaultKind::Refuse, 0, true},
-    {"no data", tracesim::FaultKind::Delay, 1500, true},
-    {"trickle", tracesim::FaultKind::Trickle, 40, true},
-    {"endless body", tracesim::FaultKind::Endless, 0, true},
-    {"reset half-way", tracesim::FaultKind::Cut, 0, true},
-    {"html page", tracesim::FaultKind::Html, 0, true},
-    {"empty reply", tracesim::FaultKind::Empty, 0, true},
-    {"soap fault", tracesim::FaultKind::SoapFault, 0, false},
-    {"_d_error", tracesim::FaultKind::DError, 0, false},
-};
 
 // Short limits for the test: no data for 300 ms, 1.2 s in all, 64 KiB of reply.
 platform::HttpLimits LimitesCortos()

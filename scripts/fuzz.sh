@@ -22,12 +22,12 @@ TARGETS=("$@")
 if [ $LONG -eq 1 ]; then
   SECONDS_EACH="${FUZZ_SECONDS:-3600}"; RUNS="${FUZZ_RUNS:-10000000}"; JOBS="${FUZZ_JOBS:-4}"
 else
-  SECONDS_EACH="${FUZZ_SECONDS:-20}"; RUNS="${FUZZ_RUNS:--1}"; JOBS="${FUZZ_JOBS:-$(nproc)}"
+  SECONDS_EACH="${FUZZ_SECONDS:-20}"; RUNS="${FUZZ_RUNS:--1}"; JOBS="${FUZZ_JOBS:-${QV_JOBS:-$(nproc)}}"
 fi
 
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S fuzz -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+cmake --build "$BUILD_DIR" --parallel "${QV_JOBS:-$(nproc)}"
 mkdir -p "$BUILD_DIR/logs"
 
 # Runs one target in libFuzzer's fork mode, which goes on after an input that hangs or exhausts memory

@@ -6,6 +6,6 @@ bash scripts/setup.sh
 bash scripts/build.sh
 BUILD_DIR="${QV_BUILD_DIR:-build}"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 600
+ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "${QV_JOBS:-$(nproc)}" --timeout 600
 # A short run of every fuzz target (clang, sanitizers) in its own build.
 bash scripts/fuzz.sh

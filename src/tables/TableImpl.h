@@ -25,7 +25,6 @@ inline constexpr uint32_t kCacheBytes = 256 * 1024; // read-ahead of an exclusiv
 inline constexpr size_t kPackChunk = 1 << 20;
 inline constexpr char kEndMark = 0x1A;
 
-QString ErrnoText(int err);
 bool IsBusy(int err);
 bool Exists(FileIo& io, const std::string& path);
 // The existing path whose components match path's without regard to case; empty when none. Throws

@@ -2,8 +2,7 @@
 
 #include "service/KitAlert.h"
 #include "service/Copies.h"
-#include "service/Exchange.h"
-#include "service/SendMedicamentos.h"
+#include "service/Dispensacion.h"
 #include "service/XmlGet.h"
 #include "shell/AppState.h"
 #include "shell/MxTraza.h"
@@ -21,8 +20,8 @@ namespace mx = shell::mxtraza;
 
 namespace {
 
-// The row's values through the request values named after their elements, then the record.
-service::RegistroMedicamento RegistroDeFila(const tables::Table& t, shell::AppState& app)
+// The row's values through the request values named after their elements, then the sale.
+service::VentaDispensada VentaDeFila(const tables::Table& t, shell::AppState& app)
 {
     app.numero_serial = t.Text(mx::kNroSerie).trimmed();
     app.f_evento = FechaEvento(t.Date(mx::kFechaOp));
@@ -33,19 +32,17 @@ service::RegistroMedicamento RegistroDeFila(const tables::Table& t, shell::AppSt
     app.n_factura = t.Text(mx::kNroTick).trimmed();
     app.nro_Asociado = t.Text(mx::kNroAf).trimmed();
 
-    service::RegistroMedicamento r;
-    r.numero_serial = app.numero_serial.toStdString();
-    r.f_evento = app.f_evento.toStdString();
-    r.gln_origen = app.gln_origen.toStdString();
-    r.gtin = app.gtin.toStdString();
-    r.h_evento = app.h_evento.toStdString();
-    r.id_evento = "111";
-    r.id_obra_social = app.id_obra_social.toStdString();
-    r.lote = "1";
-    r.n_factura = app.n_factura.toStdString();
-    r.nro_asociado = app.nro_Asociado.toStdString();
-    r.vencimiento = app.cFechaHoy.toStdString();
-    return r;
+    service::VentaDispensada v;
+    v.numero_serial = app.numero_serial.toStdString();
+    v.f_evento = app.f_evento.toStdString();
+    v.gln_origen = app.gln_origen.toStdString();
+    v.gtin = app.gtin.toStdString();
+    v.h_evento = app.h_evento.toStdString();
+    v.id_obra_social = app.id_obra_social.toStdString();
+    v.n_factura = app.n_factura.toStdString();
+    v.nro_asociado = app.nro_Asociado.toStdString();
+    v.fechaHoy = app.cFechaHoy.toStdString();
+    return v;
 }
 
 struct Resultado {
@@ -57,16 +54,16 @@ struct Resultado {
 
 Resultado Juzga(const service::Reply& reply)
 {
+    const service::JuicioDispensacion juicio = service::JuzgaDispensacion(reply);
     Resultado r;
-    r.codigo = QString::fromStdString(service::XmlGet("codigoTransaccion", reply.text));
-    r.exito = reply.outcome == service::Outcome::Answer && service::ResultadoIsTrue(reply.text);
+    r.codigo = QString::fromStdString(juicio.codigo);
+    r.exito = juicio.informada;
     if (r.exito) {
         r.derror = QString::fromLatin1(kDerrorDispensadoOk);
         r.mensaje = QString::fromLatin1(kMensajeDispensadoOk);
         return r;
     }
-    if (reply.outcome == service::Outcome::ErrorReply)
-        r.derror = QString::fromStdString(reply.errorText);
+    r.derror = QString::fromStdString(juicio.textoError);
     r.mensaje = MensajeRechazo(r.codigo, r.derror, QString::fromStdString(service::SecondDError(reply.text)));
     return r;
 }
@@ -129,9 +126,7 @@ bool SendVentas(VentasPantalla& pantalla)
         if (!t.Logical(mx::kFlag))
             continue;
 
-        cXml = service::RequestSendMedicamentos(cuenta, RegistroDeFila(t, app), service::HeaderForm::Plain,
-                                                service::kBlanksSales);
-        const service::Reply reply = service::Exchange(objetos, cuenta, service::kOpSendMedicamentos, cXml, copias);
+        const service::Reply reply = service::EnviaDispensacion(objetos, cuenta, VentaDeFila(t, app), copias, cXml);
         if (reply.outcome == service::Outcome::SendFailure) {
             app.cXml = QString::fromStdString(cXml);
             espera.reset();

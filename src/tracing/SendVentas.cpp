@@ -1,18 +1,12 @@
 #include "tracing/SendVentas.h"
 
-#include "service/KitAlert.h"
-#include "service/Copies.h"
 #include "service/Dispensacion.h"
 #include "service/XmlGet.h"
 #include "shell/AppState.h"
 #include "shell/MxTraza.h"
 #include "tables/Table.h"
-#include "kit/Busy.h"
-#include "kit/MessageBoxes.h"
-#include "tracing/FilasSinRegistrar.h"
+#include "tracing/LoteVentas.h"
 #include "tracing/VentasTextos.h"
-
-#include <optional>
 
 namespace tracing {
 
@@ -75,8 +69,6 @@ void EscribeResultado(tables::Table& t, const Resultado& r)
     t.Put(mx::kProcesada, r.exito);
     t.Put(mx::kError, !r.exito);
     t.Put(mx::kFlag, false);
-    t.Commit();
-    t.UnlockAll();
 }
 
 // Rows reported without error, by this batch or earlier, are deleted; a row another program holds
@@ -94,60 +86,43 @@ void BorraInformadas(tables::Table& t)
 
 bool SendVentas(VentasPantalla& pantalla)
 {
-    service::ServiceObjects objetos;
-    if (!service::Conectar(objetos))
+    LoteVentas lote(pantalla);
+    if (!lote.Conecta())
         return false;
 
     shell::AppState& app = shell::App();
-    tables::Table& t = *pantalla.mxtraza;
+    tables::Table& t = lote.Tabla();
     const int filas = FilasGrid(pantalla);
     if (app.aMensajes.isEmpty()) {
         for (int i = 0; i < filas; ++i)
             app.aMensajes.append(QString());
     }
-
     t.GoTop();
-    std::optional<kit::WaitCursor> espera(std::in_place);
-    int ok = 0;
-    int errores = 0;
-    app.cMsgError.clear();
-    RangoMedidor(pantalla, filas);
+    lote.Empieza(filas);
 
-    const service::ServiceAccount cuenta = app.Cuenta();
-    std::string respuestas;
-    const service::CopyRule copias{pantalla.carpetaCopias.toStdString(), kCopiaVentasReq, {}, &respuestas, {}};
-    std::vector<FilaSinRegistrar> sinRegistrar;
+    const service::CopyRule copias = lote.Copias(kCopiaVentasReq);
     std::string cXml; // the last request built; kept in the application state once the pass ends
-
-    for (; !t.Eof(); t.Skip()) {
-        const qint64 recno = t.RecNo();
-        app.cMsgError.clear();
-        PasoDeFila(pantalla);
-        if (!t.Logical(mx::kFlag))
-            continue;
-
-        const service::Reply reply = service::EnviaDispensacion(objetos, cuenta, VentaDeFila(t, app), copias, cXml);
+    const bool completo = lote.Recorre([&](qint64 recno) {
+        const service::Reply reply =
+            service::EnviaDispensacion(lote.Objetos(), lote.Cuenta(), VentaDeFila(t, app), copias, cXml);
         if (reply.outcome == service::Outcome::SendFailure) {
             app.cXml = QString::fromStdString(cXml);
-            espera.reset();
-            objetos.Release();
-            AvisaFallaEnvio(pantalla, sinRegistrar, reply);
-            return false;
+            return lote.FallaEnvio(reply);
         }
         app.cMsgError = QString::fromStdString(reply.errorText);
 
         const Resultado r = Juzga(reply);
-        r.exito ? ++ok : ++errores;
+        lote.Anota(r.exito);
         GuardaMensaje(app.aMensajes, recno, r.mensaje);
-        if (BloqueaFila(t, pantalla.plazoBloqueo))
-            EscribeResultado(t, r);
-        else
-            sinRegistrar.push_back({recno, t.Text(mx::kGtin), t.Text(mx::kNroSerie), r.mensaje});
-    }
+        lote.Registra(recno, [&r](tables::Table& fila) { EscribeResultado(fila, r); }, r.mensaje);
+        return true;
+    });
+    if (!completo)
+        return false;
 
     if (!cXml.empty())
         app.cXml = QString::fromStdString(cXml);
-    service::WriteCopy(copias.folder, kCopiaVentasRes, respuestas);
+    lote.EscribeRespuestas(kCopiaVentasRes);
     BorraInformadas(t);
 
     t.GoTop();
@@ -156,11 +131,9 @@ bool SendVentas(VentasPantalla& pantalla)
     MedidorACero(pantalla);
     ProcesaMensajes();
     GridAlPrincipio(pantalla);
-    espera.reset();
-    objetos.Release();
-
-    AvisaFilasSinRegistrar(sinRegistrar);
-    kit::ShowInformation(TextoResumen(ok, errores), QStringLiteral(" INFORMACION"));
+    lote.QuitaEspera();
+    lote.SueltaObjetos();
+    lote.Resumen();
     return true;
 }
 

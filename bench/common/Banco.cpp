@@ -2,6 +2,8 @@
 
 #include "shell/AppState.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -51,21 +53,21 @@ void EstadoHacia(const service::ServiceAccount& cuenta)
     app.cFechaHoy = QStringLiteral("14/12/2026");
 }
 
-int RondasPedidas(int argc, char** argv)
-{
-    return argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-}
-
-bool Rondas(int rondas, const std::function<bool()>& desnudo, const std::function<bool(int ronda)>& pantalla,
+bool Rondas(int argc, char** argv, const std::function<bool(const QString& carpeta)>& desnudo,
+            const std::function<bool(const QString& carpeta, int ronda)>& pantalla,
             const std::function<void(int ronda)>& informe)
 {
-    for (int ronda = 1; ronda <= rondas; ++ronda) {
-        const bool bien = ronda % 2 ? desnudo() && pantalla(ronda) : pantalla(ronda) && desnudo();
+    const int rondas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    QTemporaryDir temporal;
+    const QString carpeta = temporal.path();
+    const QString anterior = QDir::currentPath();
+    bool bien = true;
+    for (int ronda = 1; bien && ronda <= rondas; ++ronda) {
+        bien = ronda % 2 ? desnudo(carpeta) && pantalla(carpeta, ronda) : pantalla(carpeta, ronda) && desnudo(carpeta);
         informe(ronda);
-        if (!bien)
-            return false;
     }
-    return true;
+    QDir::setCurrent(anterior);
+    return bien;
 }
 
 } // namespace banco

@@ -166,19 +166,17 @@ int main(int argc, char** argv)
     const auto recursos = banco::Recursos();
     if (!recursos)
         return 1;
-    QTemporaryDir carpeta;
-    const QString anterior = QDir::currentPath();
     double desnudo = 1e300, consulta = 1e300, importacion = 1e300, d = -1;
     Tiempos p;
     const bool bien = banco::Rondas(
-        banco::RondasPedidas(argc, argv),
-        [&] {
-            d = LazoDesnudo(carpeta.path());
+        argc, argv,
+        [&](const QString& carpeta) {
+            d = LazoDesnudo(carpeta);
             desnudo = std::min(desnudo, d);
             return d >= 0;
         },
-        [&](int ronda) {
-            p = Pantalla(carpeta.path(), ronda);
+        [&](const QString& carpeta, int ronda) {
+            p = Pantalla(carpeta, ronda);
             consulta = std::min(consulta, p.consulta);
             importacion = std::min(importacion, p.importacion);
             return p.consulta >= 0 && p.importacion >= 0;
@@ -188,7 +186,6 @@ int main(int argc, char** argv)
         });
     if (!bien)
         return 1;
-    QDir::setCurrent(anterior);
     std::printf("bare exchange loop, %d queries:  %.1f ms\n", kPaquetes, desnudo);
     std::printf("reception look-up, %d packages: %.1f ms\n", kPaquetes, consulta);
     std::printf("ratio look-up / bare loop: %.3f (goal < 1.2)\n", consulta / desnudo);

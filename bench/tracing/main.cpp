@@ -132,25 +132,22 @@ int main(int argc, char** argv)
     const auto recursos = banco::Recursos();
     if (!recursos)
         return 1;
-    QTemporaryDir carpeta;
-    const QString anterior = QDir::currentPath();
     double desnudo = 1e300, lote = 1e300, d = -1, l = -1;
     const bool bien = banco::Rondas(
-        banco::RondasPedidas(argc, argv),
-        [&] {
-            d = LazoDesnudo(carpeta.path());
+        argc, argv,
+        [&](const QString& carpeta) {
+            d = LazoDesnudo(carpeta);
             desnudo = std::min(desnudo, d);
             return d >= 0;
         },
-        [&](int ronda) {
-            l = Lote(carpeta.path(), ronda);
+        [&](const QString& carpeta, int ronda) {
+            l = Lote(carpeta, ronda);
             lote = std::min(lote, l);
             return l >= 0;
         },
         [&](int ronda) { std::printf("round %d: bare %.1f batch %.1f\n", ronda, d, l); });
     if (!bien)
         return 1;
-    QDir::setCurrent(anterior);
     std::printf("bare exchange loop, %d requests: %.1f ms\n", kFilas, desnudo);
     std::printf("sales batch, %d ticked rows:     %.1f ms\n", kFilas, lote);
     std::printf("ratio batch / bare loop: %.3f (goal < 1.3)\n", lote / desnudo);

@@ -19,16 +19,10 @@
 
 using namespace prueba;
 
-class PantallazosTest : public QObject {
+class PantallazosTest : public prueba::PruebaDePantallazos {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        if (CarpetaDePantallazos().isEmpty())
-            QSKIP("set QV_SCREENSHOTS to a folder and run on a display (scripts/screenshots.sh)");
-    }
-
     void consultas_data()
     {
         QTest::addColumn<QString>("plantilla");

@@ -7,6 +7,12 @@
 
 namespace prueba {
 
+void PruebaDePantallazos::initTestCase()
+{
+    if (CarpetaDePantallazos().isEmpty())
+        QSKIP("set QV_SCREENSHOTS to a folder and run on a display (scripts/screenshots.sh)");
+}
+
 std::unique_ptr<shell::MainWindow> VentanaPrincipal()
 {
     shell::AppState& app = shell::App();

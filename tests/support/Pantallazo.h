@@ -39,6 +39,14 @@ inline bool Pantallazo(const QString& nombre, QWidget* ventana)
     return QGuiApplication::primaryScreen()->grabWindow(0).save(carpeta + QLatin1Char('/') + nombre + QStringLiteral(".png"));
 }
 
+// The base of a test class that takes screenshots: each of its tests is skipped without QV_SCREENSHOTS.
+class PruebaDePantallazos : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+};
+
 // The main window of the demo's look (background, fonts), shown and unlocked, as the screens' owner.
 std::unique_ptr<shell::MainWindow> VentanaPrincipal();
 

@@ -6,7 +6,7 @@
 #include "reception/FilaStock.h"
 #include "service/Copies.h"
 #include "service/Exchange.h"
-#include "service/KitAlert.h"
+#include "shell/KitAlert.h"
 #include "service/RequestText.h"
 #include "service/XmlGet.h"
 
@@ -57,7 +57,7 @@ bool ObtenerStock(ConsultaPantalla& p, const QString& cCod)
     shell::AppState& app = shell::App();
     Cuenta(p, QStringLiteral("0"));
     service::ServiceObjects objetos;
-    if (!service::Conectar(objetos))
+    if (!shell::Conectar(objetos))
         return false;
 
     const service::ServiceAccount cuenta = app.Cuenta();

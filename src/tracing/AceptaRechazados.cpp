@@ -1,12 +1,12 @@
 #include "tracing/AceptaRechazados.h"
 
-#include "service/KitAlert.h"
+#include "shell/KitAlert.h"
 #include "service/Copies.h"
 #include "service/Exchange.h"
 #include "service/TransaccionesRequests.h"
 #include "service/XmlGet.h"
 #include "shell/AppState.h"
-#include "shell/MxTraza.h"
+#include "mxtraza/MxTraza.h"
 #include "tables/Table.h"
 #include "kit/Busy.h"
 #include "kit/MessageBoxes.h"
@@ -17,7 +17,7 @@
 
 namespace tracing {
 
-namespace mx = shell::mxtraza;
+namespace mx = mxtraza;
 
 namespace {
 
@@ -75,7 +75,7 @@ bool AceptaRechazados(VentasPantalla& pantalla)
         return PrimeraPulsacion(pantalla);
 
     service::ServiceObjects objetos;
-    if (!service::Conectar(objetos))
+    if (!shell::Conectar(objetos))
         return false;
 
     std::optional<kit::WaitCursor> espera(std::in_place);

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kMedidorLleno = 30;
 
-const char kSinConexionStock[] = "No Se Pudo Realizar la Consulta de Stock...\r\n\r\nSin Conexi\xC3\xB3n a Internet o "
+const char kSinConexionStock[] = "No Se Pudo Realizar la Consulta de Stock...\r\n\r\nSin Conexión a Internet o "
                                  "Servidor con Problemas\r\nReintente...";
 
 bool SinFilas(const ConsultaPantalla& p)

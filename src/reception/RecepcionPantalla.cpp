@@ -6,8 +6,8 @@
 #include "kit/MessageBoxes.h"
 #include "service/Copies.h"
 #include "service/Exchange.h"
-#include "service/KitAlert.h"
 #include "service/TransaccionesRequests.h"
+#include "shell/KitAlert.h"
 #include "service/XmlGet.h"
 #include "shell/AppState.h"
 #include "tracing/VentasTextos.h"
@@ -72,7 +72,7 @@ void ListaAlPrincipio(RecepcionPantalla& pantalla)
 
 bool Pasada::Empieza()
 {
-    if (!service::Conectar(objetos_))
+    if (!shell::Conectar(objetos_))
         return false;
     espera_.emplace();
     if (pantalla_.listado)

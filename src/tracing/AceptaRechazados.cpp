@@ -4,7 +4,7 @@
 #include "service/TransaccionesRequests.h"
 #include "service/XmlGet.h"
 #include "shell/AppState.h"
-#include "shell/MxTraza.h"
+#include "mxtraza/MxTraza.h"
 #include "tables/Table.h"
 #include "tracing/LoteVentas.h"
 #include "kit/MessageBoxes.h"
@@ -12,16 +12,16 @@
 
 namespace tracing {
 
-namespace mx = shell::mxtraza;
+namespace mx = mxtraza;
 
 namespace {
 
 const char kAvisoPrimera[] =
-    "Al presionar este bot\xC3\xB3n se mostrar\xC3\xA1n en pantalla s\xC3\xB3lo los Productos   \r\n"
+    "Al presionar este botón se mostrarán en pantalla sólo los Productos   \r\n"
     "que necesiten ser ACEPTADOS antes de poder ser Trazados como dispensados.   \r\n"
     "Una vez Filtrado el archivo, Seleccione los productos a trazar y Presione   \r\n"
-    "Nuevamente el bot\xC3\xB3n para efectuar el Proceso de Aceptaci\xC3\xB3n.\r\n\r\n"
-    "El bot\xC3\xB3n de la derecha permite Deshacer el Filtro y Terminar el Proceso.";
+    "Nuevamente el botón para efectuar el Proceso de Aceptación.\r\n\r\n"
+    "El botón de la derecha permite Deshacer el Filtro y Terminar el Proceso.";
 
 // Only the rows refused for an unconfirmed reception stay in view.
 void PoneFiltroAceptacion(tables::Table& tabla)

@@ -2,19 +2,19 @@
 
 #include "kit/MessageBoxes.h"
 #include "service/Copies.h"
-#include "service/KitAlert.h"
+#include "shell/KitAlert.h"
 #include "shell/AppState.h"
-#include "shell/MxTraza.h"
+#include "mxtraza/MxTraza.h"
 #include "tables/Table.h"
 #include "tracing/VentasTextos.h"
 
 namespace tracing {
 
-namespace mx = shell::mxtraza;
+namespace mx = mxtraza;
 
 bool LoteVentas::Conecta()
 {
-    if (!service::Conectar(objetos_))
+    if (!shell::Conectar(objetos_))
         return false;
     cuenta_ = shell::App().Cuenta();
     return true;

@@ -3,14 +3,14 @@
 #include "service/Dispensacion.h"
 #include "service/XmlGet.h"
 #include "shell/AppState.h"
-#include "shell/MxTraza.h"
+#include "mxtraza/MxTraza.h"
 #include "tables/Table.h"
 #include "tracing/LoteVentas.h"
 #include "tracing/VentasTextos.h"
 
 namespace tracing {
 
-namespace mx = shell::mxtraza;
+namespace mx = mxtraza;
 
 namespace {
 

@@ -2,22 +2,22 @@
 
 #include "kit/Dialog.h"
 #include "kit/ListControl.h"
+#include "mxtraza/MxTraza.h"
 #include "shell/AppState.h"
-#include "shell/MxTraza.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace prueba {
 
-namespace mx = shell::mxtraza;
+namespace mx = mxtraza;
 
 Entorno::Entorno(int anchoNroTran)
 {
     if (!Error().isEmpty())
         return;
     QDir(Raiz()).mkpath(QStringLiteral("meldorix"));
-    std::vector<tables::FieldDef> campos = shell::MxTrazaFields();
+    std::vector<tables::FieldDef> campos = mxtraza::MxTrazaFields();
     for (tables::FieldDef& campo : campos) {
         if (campo.name == QLatin1String(mx::kNroTran))
             campo.length = anchoNroTran;

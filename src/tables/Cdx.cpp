@@ -485,7 +485,8 @@ void CdxFile::RebuildInPlace()
 
 void CdxFile::WriteRebuilt(const QString& target, const RowSource& rows)
 {
-    const QByteArray image = BuildImage(rows);
+    QByteArray image = BuildImage(rows);
+    std::memcpy(image.data() + kMarkAt, kMark, 4); // until the table it belongs to is in place
     const std::string target8 = QFile::encodeName(target).toStdString();
     const int fd = io_->Open(target8, O_RDWR | O_CREAT | O_TRUNC, 0666);
     if (fd < 0)
@@ -507,10 +508,10 @@ void CdxFile::Reopen()
     if (fd_ >= 0)
         io_->Close(fd_);
     fd_ = -1;
-    marked_ = false;
     broken_ = false;
     OpenFile();
     ReadTags();
+    marked_ = MarkSet();
 }
 
 QByteArray CdxFile::Read(uint32_t offset)

@@ -88,9 +88,10 @@ public:
     // At open: takes the lock to see whether a writer died half-way, and rebuilds if so.
     void Recover();
 
-    // Writes a new index file at `target` built from `rows` (a packed copy of the table), synced.
+    // Writes a new index file at `target` built from `rows` (a packed copy of the table), synced, with
+    // its update mark set: it is not the table's index until the pack has renamed the table too.
     void WriteRebuilt(const QString& target, const RowSource& rows);
-    // Opens the file at Path() again (a pack renamed a new one over it).
+    // Opens the file at Path() again (a pack renamed a new one over it); Flush then clears its mark.
     void Reopen();
 
 private:

@@ -268,8 +268,10 @@ void Table::Pack(const std::function<void(Table&)>& visit)
         m.dirty = false;
         if (withMemo)
             m.memo = std::make_unique<MemoFile>(m.io, memoPath, false, memoKind);
-        if (m.cdx)
+        if (m.cdx) {
             m.cdx->Reopen();
+            m.cdx->Flush();
+        }
         indexOpen = true;
         SyncFolderOf(*m.io, m.path);
     } catch (...) {

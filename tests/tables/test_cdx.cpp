@@ -235,6 +235,57 @@ TEST_P(Indexed, PackRebuildsEveryTag)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).join(' ').toStdString(), "sales.cdx sales.dbf");
 }
 
+// Keys and FOR conditions over functions; DELETED() makes deletes and recalls move rows in and out.
+TEST_P(Indexed, FunctionKeysAndDeletedFollowEveryChange)
+{
+    IndexedTag upper = FieldTag("UNAME", "NAME", 'C', 10);
+    upper.keyText = "UPPER(name)";
+    upper.key = [](const tables::Record& r) {
+        return cdxfile::TextKey(r.Get("NAME").toString().toUpper().toLatin1(), 10);
+    };
+    IndexedTag joined = FieldTag("WHENAMT", "NAME", 'C', 16);
+    joined.keyText = "DTOS(when)+STR(amount,8,2)";
+    joined.key = [](const tables::Record& r) {
+        return cdxfile::TextKey(r.Get("WHEN").toDate().toString("yyyyMMdd").toLatin1() +
+                                    QByteArray::number(r.Get("AMOUNT").toDouble(), 'f', 2).rightJustified(8, ' '),
+                                16);
+    };
+    IndexedTag live = FieldTag("LIVE", "CODE", 'C', 4);
+    live.forText = ".NOT. DELETED()";
+    live.passes = [](const tables::Record& r) { return !r.Deleted(); };
+    const std::vector<IndexedTag> tags{upper, joined, live};
+    MakeIndexedTable(Path(), 80, tags, {4, 4});
+    {
+        auto t = Open();
+        for (uint32_t n = 1; n <= 80; n += 4)
+            PutAt(*t, n, "NAME", QString("mixed Case%1").arg(n % 9));
+        for (uint32_t n = 2; n <= 80; n += 6)
+            PutAt(*t, n, "AMOUNT", 7.5 * n);
+        for (uint32_t n = 3; n <= 80; n += 3) {
+            t->GoTo(n);
+            ASSERT_TRUE(t->Lock());
+            t->Delete();
+        }
+        for (uint32_t n = 3; n <= 80; n += 9) {
+            t->GoTo(n);
+            ASSERT_TRUE(t->Lock());
+            t->Recall();
+        }
+        for (int i = 81; i <= 120; ++i) {
+            ASSERT_TRUE(t->Append());
+            FillRow(*t, i);
+            if (i % 4 == 0)
+                t->Delete();
+        }
+        t->UnlockAll();
+    }
+    ExpectInStep(tags, "after writes, deletes and recalls");
+    if (GetParam() == OpenMode::Exclusive) {
+        Open()->Pack();
+        ExpectInStep(tags, "after a pack");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Opens, Indexed, ::testing::Values(OpenMode::Shared, OpenMode::Exclusive),
                          [](const auto& info) { return info.param == OpenMode::Shared ? "Shared" : "Exclusive"; });
 

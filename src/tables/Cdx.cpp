@@ -45,15 +45,15 @@ QByteArray PoolText(const QByteArray& head, uint32_t start, uint32_t length)
 class ImageStore : public cdx::PageStore {
 public:
     explicit ImageStore(QByteArray& image) : image_(image) {}
-    QByteArray Read(uint32_t offset) override
+    cdx::Node ReadNode(uint32_t offset, const cdx::KeyFormat& format) override
     {
         if (qsizetype(offset) + kPageSize > image_.size())
             throw Damage(QStringLiteral("page pointer %1 lies outside the file").arg(offset));
-        return image_.mid(int(offset), int(kPageSize));
+        return cdx::DecodePage(image_.constData() + offset, offset, format);
     }
-    void Write(uint32_t offset, const QByteArray& page) override
+    void WriteNode(const cdx::Node& node, const cdx::KeyFormat& format) override
     {
-        std::memcpy(image_.data() + offset, page.constData(), kPageSize);
+        std::memcpy(image_.data() + node.offset, cdx::EncodePage(node, format).constData(), kPageSize);
     }
     uint32_t Allocate() override
     {
@@ -354,11 +354,11 @@ void CdxFile::Commit()
 void CdxFile::Abort()
 {
     for (const auto& [offset, page] : undo_) {
-        if (page.isEmpty()) {
+        if (!page) {
             pages_.erase(offset);
             dirty_.erase(offset);
         } else {
-            pages_[offset] = page;
+            pages_[offset] = *page;
         }
     }
     for (const auto& [index, root] : undoRoots_)
@@ -514,30 +514,34 @@ void CdxFile::Reopen()
     marked_ = MarkSet();
 }
 
-QByteArray CdxFile::Read(uint32_t offset)
+cdx::Node CdxFile::ReadNode(uint32_t offset, const cdx::KeyFormat& format)
 {
     if (offset % kPageSize != 0 || offset < kHeaderSize)
         throw Damage(QStringLiteral("page pointer %1 is not a page of the file").arg(offset));
-    if (const auto it = pages_.find(offset); it != pages_.end())
-        return it->second;
-    QByteArray page(int(kPageSize), '\0');
-    const ssize_t n = io_->PRead(fd_, page.data(), kPageSize, offset);
+    if (const auto it = pages_.find(offset); it != pages_.end()) {
+        if (it->second.format.length != format.length)
+            throw Damage(QStringLiteral("page %1 belongs to two trees").arg(offset));
+        return it->second.node;
+    }
+    char page[kPageSize];
+    const ssize_t n = io_->PRead(fd_, page, kPageSize, offset);
     if (n < 0)
         FailErrno("cannot read", errno);
     if (n != ssize_t(kPageSize))
         throw Damage(QStringLiteral("page pointer %1 lies outside the file").arg(offset));
-    pages_[offset] = page;
-    return page;
+    cdx::Node node = cdx::DecodePage(page, offset, format);
+    pages_[offset] = Page{node, format};
+    return node;
 }
 
-void CdxFile::Write(uint32_t offset, const QByteArray& page)
+void CdxFile::WriteNode(const cdx::Node& node, const cdx::KeyFormat& format)
 {
-    if (!undo_.count(offset)) {
-        const auto it = pages_.find(offset);
-        undo_[offset] = it != pages_.end() ? it->second : QByteArray();
+    if (!undo_.count(node.offset)) {
+        const auto it = pages_.find(node.offset);
+        undo_[node.offset] = it != pages_.end() ? std::optional<Page>(it->second) : std::nullopt;
     }
-    pages_[offset] = page;
-    dirty_.insert(offset);
+    pages_[node.offset] = Page{node, format};
+    dirty_.insert(node.offset);
 }
 
 uint32_t CdxFile::Allocate()
@@ -557,8 +561,10 @@ uint32_t CdxFile::Allocate()
 
 void CdxFile::WritePages()
 {
-    for (const uint32_t offset : dirty_)
-        WriteExact(pages_[offset].constData(), kPageSize, offset);
+    for (const uint32_t offset : dirty_) {
+        const Page& page = pages_[offset];
+        WriteExact(cdx::EncodePage(page.node, page.format).constData(), kPageSize, offset);
+    }
     dirty_.clear();
     for (const size_t index : dirtyRoots_) {
         char root[4];

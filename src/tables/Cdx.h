@@ -95,8 +95,8 @@ public:
     void Reopen();
 
 private:
-    QByteArray Read(uint32_t offset) override;
-    void Write(uint32_t offset, const QByteArray& page) override;
+    cdx::Node ReadNode(uint32_t offset, const cdx::KeyFormat& format) override;
+    void WriteNode(const cdx::Node& node, const cdx::KeyFormat& format) override;
     uint32_t Allocate() override;
 
     void OpenFile();
@@ -131,9 +131,13 @@ private:
     bool marked_ = false;  // the update mark is set in the file
     bool broken_ = false;  // found damaged, or a write failed half-way
     QString brokenText_;
-    std::map<uint32_t, QByteArray> pages_;     // pages read or written (the session's; all, exclusive)
+    struct Page {
+        cdx::Node node;
+        cdx::KeyFormat format;
+    };
+    std::map<uint32_t, Page> pages_;           // pages read or written (the session's; all, exclusive)
     std::set<uint32_t> dirty_;                 // written pages not yet in the file
-    std::map<uint32_t, QByteArray> undo_;      // this change's pages as they were (empty: new page)
+    std::map<uint32_t, std::optional<Page>> undo_; // this change's pages as they were (none: new page)
     std::map<size_t, uint32_t> undoRoots_;     // this change's tags' roots as they were
     std::set<size_t> dirtyRoots_;
     std::set<size_t> freshRoots_;              // tags whose root was read in this session

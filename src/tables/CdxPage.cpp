@@ -219,14 +219,14 @@ void LeafSizer::Add(const Entry& next, const Entry* previous)
 
 bool LeafFits(const std::vector<Entry>& entries, size_t begin, size_t end, const KeyFormat& format)
 {
-    LeafSizer sizer(format);
+    uint32_t stored = 0, maxRecno = 0;
     for (size_t i = begin; i < end; ++i) {
-        const Entry* previous = i > begin ? &entries[i - 1] : nullptr;
-        if (!sizer.Fits(entries[i], previous))
-            return false;
-        sizer.Add(entries[i], previous);
+        const Entry& e = entries[i];
+        const uint32_t trail = Trailing(e.key, format.filler);
+        stored += uint32_t(format.length) - Shared(e.key, i > begin ? &entries[i - 1].key : nullptr, trail) - trail;
+        maxRecno = std::max(maxRecno, e.recno);
     }
-    return true;
+    return uint32_t(end - begin) * BitsOf(format.length, maxRecno).bytes + stored <= kLeafArea;
 }
 
 QByteArray EncodeKey(const ExprValue& value, int keyLength)

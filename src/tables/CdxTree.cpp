@@ -1,6 +1,5 @@
 #include "tables/CdxTree.h"
 
-#include <QtEndian>
 #include <algorithm>
 
 namespace tables::cdx {
@@ -16,8 +15,7 @@ Entry Summary(const Node& node)
 
 Node Tree::ReadNode(uint32_t offset)
 {
-    const QByteArray page = store_.Read(offset);
-    return DecodePage(page.constData(), offset, format_);
+    return store_.ReadNode(offset, format_);
 }
 
 std::vector<Tree::Step> Tree::Descend(const QByteArray& key, uint32_t recno)
@@ -106,9 +104,9 @@ void Tree::Collect(uint32_t offset, int depth, std::vector<uint32_t>& seen, std:
 
 void Tree::SetSibling(uint32_t page, bool leftLink, uint32_t value)
 {
-    QByteArray bytes = store_.Read(page);
-    qToLittleEndian<quint32>(value, bytes.data() + (leftLink ? 4 : 8));
-    store_.Write(page, bytes);
+    Node node = store_.ReadNode(page, format_);
+    (leftLink ? node.left : node.right) = value;
+    store_.WriteNode(node, format_);
 }
 
 std::optional<Node> Tree::SplitIfFull(Node& node, size_t inserted, bool isRoot)
@@ -159,7 +157,7 @@ void Tree::Settle(std::vector<Step>& path, size_t depth, bool inserted)
             if (isRoot) { // an empty tree is one empty leaf
                 node.attributes = uint16_t(node.attributes | kRootBit | kLeafBit);
                 node.left = node.right = kNone;
-                store_.Write(node.offset, EncodePage(node, format_));
+                store_.WriteNode(node, format_);
                 return;
             }
             // The page is left out of the tree (and of the file's use until a pack rewrites it).
@@ -174,16 +172,16 @@ void Tree::Settle(std::vector<Step>& path, size_t depth, bool inserted)
             continue;
         }
         std::optional<Node> right = inserted ? SplitIfFull(node, path[depth].index, isRoot) : std::nullopt;
-        store_.Write(node.offset, EncodePage(node, format_));
+        store_.WriteNode(node, format_);
         if (right)
-            store_.Write(right->offset, EncodePage(*right, format_));
+            store_.WriteNode(*right, format_);
         if (isRoot) {
             if (right) {
                 Node root;
                 root.offset = store_.Allocate();
                 root.attributes = kRootBit;
                 root.entries = {Summary(node), Summary(*right)};
-                store_.Write(root.offset, EncodePage(root, format_));
+                store_.WriteNode(root, format_);
                 root_ = root.offset;
             }
             return;
@@ -236,7 +234,7 @@ uint32_t Tree::Build(PageStore& store, const KeyFormat& format, const std::vecto
             node.attributes |= kRootBit;
         if (!node.entries.empty())
             level.push_back(Summary(node));
-        store.Write(node.offset, EncodePage(node, format));
+        store.WriteNode(node, format);
         previous = current;
         current = node.right;
     } while (i < sorted.size());
@@ -259,7 +257,7 @@ uint32_t Tree::Build(PageStore& store, const KeyFormat& format, const std::vecto
             node.right = more ? store.Allocate() : kNone;
             node.attributes = (!more && up.empty()) ? kRootBit : 0;
             up.push_back(Summary(node));
-            store.Write(node.offset, EncodePage(node, format));
+            store.WriteNode(node, format);
             previous = current;
             current = node.right;
         }

@@ -9,11 +9,13 @@
 
 namespace tables::cdx {
 
+// Pages as decoded nodes: a store may keep them decoded and encode them only when it writes them out.
 class PageStore {
 public:
     virtual ~PageStore() = default;
-    virtual QByteArray Read(uint32_t offset) = 0; // 512 bytes; throws Damage when outside the file
-    virtual void Write(uint32_t offset, const QByteArray& page) = 0;
+    // Throws Damage when the page is outside the file or does not decode.
+    virtual Node ReadNode(uint32_t offset, const KeyFormat& format) = 0;
+    virtual void WriteNode(const Node& node, const KeyFormat& format) = 0;
     virtual uint32_t Allocate() = 0; // a new page at the end of the file
 };
 

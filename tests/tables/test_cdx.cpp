@@ -10,8 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QtEndian>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using tables::OpenMode;
 using tables::Table;
@@ -480,6 +482,47 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "leaf page"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A change waits for the index lock another program holds (byte 0x7FFFFFFE of the .cdx) and, while
+// it stays held, is refused without writing the row.
+TEST(IndexFile, ChangesTakeTheIndexLock)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/t";
+    MakeIndexedTable(path, 5, UsualTags());
+    const int holder = ::open(QFile::encodeName(path + ".cdx").constData(), O_RDWR);
+    ASSERT_GE(holder, 0);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0x7FFFFFFE;
+    lock.l_len = 1;
+    ASSERT_EQ(fcntl(holder, F_OFD_SETLK, &lock), 0);
+    const QByteArray dbf = ReadFile(path + ".dbf");
+    {
+        auto t = Table::Open(path, OpenMode::Shared);
+        ASSERT_TRUE(t->Append());
+        FillRow(*t, 6);
+        try {
+            t->UnlockAll();
+            FAIL() << "written while the index was locked";
+        } catch (const TableError& e) {
+            EXPECT_EQ(e.kind(), TableError::Kind::InUse);
+            EXPECT_TRUE(e.message().contains(path + ".cdx")) << e.message().toStdString();
+        }
+        EXPECT_EQ(t->RecCount(), 5u);
+    }
+    EXPECT_EQ(ReadFile(path + ".dbf").mid(32), dbf.mid(32));
+    lock.l_type = F_UNLCK;
+    fcntl(holder, F_OFD_SETLK, &lock);
+    {
+        auto t = Table::Open(path, OpenMode::Shared);
+        ASSERT_TRUE(t->Append());
+        FillRow(*t, 6);
+    }
+    ::close(holder);
+    EXPECT_EQ(IndexMismatch(path, UsualTags()).toStdString(), "");
+}
 
 // An update cut short (its mark left in the header) is rebuilt from the rows at the next open.
 TEST(IndexFile, UpdateCutShortIsRebuiltAtOpen)

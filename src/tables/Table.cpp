@@ -235,6 +235,8 @@ void Table::Put(int field, const QVariant& value)
 {
     const FieldDef& f = Field(field);
     d->RequireLock("write");
+    d->RequireWritable();
+    d->KeepOriginal();
     const TableShape& s = *d->shape;
     char* rec = d->buf.data();
     if (f.type == 'M') {
@@ -271,6 +273,7 @@ void Table::Put(QAnyStringView field, const QVariant& value)
 
 bool Table::Append()
 {
+    d->RequireWritable();
     d->FlushRow();
     d->bof = false;
     d->SetNetErr(false);
@@ -348,11 +351,15 @@ void Table::Commit()
 {
     d->FlushRow();
     d->WriteHeader();
+    if (d->cdx)
+        d->cdx->Flush();
 }
 
 void Table::Delete()
 {
     d->RequireLock("delete");
+    d->RequireWritable();
+    d->KeepOriginal();
     if (d->buf[0] != '*') {
         d->buf[0] = '*';
         d->dirty = true;
@@ -362,6 +369,8 @@ void Table::Delete()
 void Table::Recall()
 {
     d->RequireLock("recall");
+    d->RequireWritable();
+    d->KeepOriginal();
     if (d->buf[0] != ' ') {
         d->buf[0] = ' ';
         d->dirty = true;

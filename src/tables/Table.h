@@ -1,7 +1,7 @@
 #pragma once
 // The table engine: dBASE III / FoxPro 2 / Visual FoxPro .dbf files with .fpt (or dBASE III .dbt)
-// memos, opened shared
-// or exclusively, with FoxPro-compatible record and append locks between processes.
+// memos and their structural compound index (.cdx), opened shared or exclusively, with
+// FoxPro-compatible record, append and index locks between processes.
 //
 // Quick use:
 //     auto t = tables::Table::Open("/c/meldorix/mxtraza", tables::OpenMode::Shared);   // ".dbf" added
@@ -21,9 +21,14 @@
 //   UnlockAll, Lock of another row, Close and destruction (always before its lock is released).
 // - Read(n) gives any physical row by number without moving the current row: one read of one
 //   record, no scan. It is what a list over a big table uses.
+// - A table whose header flags a structural index opens its .cdx (missing: NotFound naming it) and
+//   keeps every tag in step with each row it writes (append, field write, delete, recall) and
+//   rebuilds them on Pack (see Cdx.h). The engine never reads through an index: moves stay physical.
+//   A tag it cannot keep makes the table read-only: every write throws naming the tag and its
+//   expression. A damaged index throws Damaged naming the .cdx, and no write goes on with it.
 // - Every failure throws TableError naming the file, with the system's error text.
-// - Not handled: compound index files (.cdx) are neither read nor updated; dBASE IV memo files are
-//   refused. A Table and the Records it gives are used from one thread.
+// - Not handled: dBASE IV memo files are refused. A Table and the Records it gives are used from one
+//   thread.
 #include "tables/FileIo.h"
 #include "tables/TableError.h"
 

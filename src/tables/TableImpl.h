@@ -1,6 +1,7 @@
 #pragma once
 // Inside of the table engine: the state of one open table (internal to the engine).
 #include "platform/Clock.h"
+#include "tables/Cdx.h"
 #include "tables/Dbf.h"
 #include "tables/Locks.h"
 #include "tables/Memo.h"
@@ -61,6 +62,8 @@ struct Table::Impl {
     bool headerLocked = false; // the append lock, held from Append until its row is written
     std::shared_ptr<bool> netErr; // the owner's network-error flag, or null
     std::unique_ptr<MemoFile> memo;
+    std::unique_ptr<CdxFile> cdx; // the structural index, when the header flags one
+    QByteArray original;          // with an index: the current row as it was before its first change
     QByteArray cache;         // rows [cacheFirst, cacheFirst + cacheRows) of an exclusive table
     uint32_t cacheFirst = 0;
     uint32_t cacheRows = 0;
@@ -141,14 +144,38 @@ struct Table::Impl {
 
     void FlushRow()
     {
+        if (!appending && !dirty)
+            return;
+        if (cdx)
+            FlushIndexed();
+        else
+            WriteRow();
+    }
+
+    void WriteRow()
+    {
         if (appending) {
             WriteAppended();
             return;
         }
-        if (!dirty)
-            return;
         WriteRecord(recno, buf.constData());
         dirty = false;
+    }
+
+    // TableIndex.cpp: the index side of the table.
+    void OpenIndex();             // opens the structural index when the header flags one
+    void FlushIndexed();          // writes the current row and its keys in every tag
+    RowSource IndexRows();        // the rows of this table, for the index
+    RowSource RowsOf(int file, uint32_t rows); // the rows of a copy of this table (a pack's)
+    void KeepOriginal()           // called before every change of the current row
+    {
+        if (cdx && !dirty && !appending)
+            original = buf;
+    }
+    void RequireWritable() const
+    {
+        if (cdx)
+            cdx->RequireWritable();
     }
 
     void UnlockHeader()
@@ -257,6 +284,7 @@ struct Table::Impl {
         appending = 0;
         dirty = false;
         memo.reset();
+        cdx.reset();
         io->Close(fd);
         fd = -1;
     }

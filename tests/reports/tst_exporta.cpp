@@ -5,41 +5,14 @@
 #include "reports/Preview.h"
 #include "reports/PreviewWord.h"
 #include "support/Informes.h"
+#include "support/WriterDePrueba.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <unistd.h>
-
 using namespace prueba;
-
-namespace {
-
-QString Biblioteca()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Prev32.rcc");
-}
-
-std::unique_ptr<kit::PrinterDevice> Paginas(int filas)
-{
-    QList<shell::Fila> lista;
-    for (int i = 0; i < filas; ++i)
-        lista << Fila(17, {{3, QString::number(i + 1)}});
-    return Renderiza(1, &lista);
-}
-
-QString Salida(const QString& programa, const QStringList& argumentos)
-{
-    QProcess proceso;
-    proceso.start(programa, argumentos);
-    proceso.waitForFinished(60000);
-    return QString::fromUtf8(proceso.readAllStandardOutput());
-}
-
-} // namespace
 
 class ExportaTest : public QObject {
     Q_OBJECT
@@ -47,21 +20,14 @@ class ExportaTest : public QObject {
 private slots:
     void initTestCase()
     {
-        platform::ObjectFactory::Register("Word.Application", [] {
-            platform::WordOptions options;
-            options.pipeName = "qv_exporta_" + std::to_string(getpid());
-            options.profileDir = QV_BINARY_DIR "/writer-test-exporta";
-            options.module = QV_WRITER_MODULE;
-            std::string error;
-            return std::unique_ptr<platform::AutomationObject>(platform::ObtainWordProcessor(options, error).release());
-        });
+        UsaWriterDePrueba("exporta");
     }
 
     void withoutWordProcessorSaysSoAndSavesNothing()
     {
         kit::ScriptedDesk desk;
         kit::DeskScope scope(desk);
-        reports::TPreview p(Paginas(120), Biblioteca());
+        reports::TPreview p(PaginasPendientes(120), BibliotecaPreview());
         platform::ObjectFactory::FailNext("Word.Application", 1);
         p.SaveAs(false);
         QCOMPARE(desk.Boxes().size(), 1);
@@ -75,7 +41,7 @@ private slots:
         QTemporaryDir dir;
         kit::ScriptedDesk desk;
         kit::DeskScope scope(desk);
-        reports::TPreview p(Paginas(120), Biblioteca());
+        reports::TPreview p(PaginasPendientes(120), BibliotecaPreview());
         const int paginas = p.PageCount();
         QVERIFY(paginas >= 2);
 

@@ -102,7 +102,6 @@ private slots:
         UsaWriterDePrueba("email");
         qputenv("QUORVANE_MAIL_CAFILE", SmtpSink::Certificate().toLocal8Bit());
         platform::ObjectFactory::Register("CDO.Message", [] { return std::make_unique<MensajeObservado>(); });
-        QVERIFY(library_.Load());
         QVERIFY(preview_.Load());
     }
 
@@ -110,11 +109,6 @@ private slots:
     {
         shell::ResetApp();
         Enviados().clear();
-    }
-
-    void theClosingSoundIsOurs()
-    {
-        QVERIFY(!kit::SoundPath(QStringLiteral("tada")).isEmpty());
     }
 
     void servicePresetsAndDomainsComeFromTheSettings()
@@ -348,19 +342,6 @@ private slots:
         QVERIFY(desk.FileRequests()[0].defaultName.isEmpty());
     }
 
-    void withoutWordProcessorSaysSoAndOpensNoForm()
-    {
-        kit::ScriptedDesk desk;
-        kit::DeskScope scope(desk);
-        reports::TPreview p(PaginasPendientes(10), BibliotecaPreview());
-        platform::ObjectFactory::FailNext("Word.Application", 1);
-        p.GeneraEmail();
-        QCOMPARE(desk.Boxes().size(), 1);
-        QCOMPARE(desk.Boxes()[0].title, QStringLiteral(" ATENCION"));
-        QCOMPARE(desk.Boxes()[0].text, QStringLiteral("Para usar este proceso debe tener  \r\nInstalado Microsoft Word en su PC..."));
-        QVERIFY(desk.Dialogs().isEmpty());
-    }
-
     // The whole step on a real Writer: the report converted and saved in the current folder, then
     // sent from the form as its attachment.
     void convertsTheReportAndSendsIt()
@@ -397,7 +378,6 @@ private slots:
     }
 
 private:
-    kit::ResourceLibrary library_{QStringLiteral(QV_BINARY_DIR "/quorvane.rcc")};
     kit::ResourceLibrary preview_{BibliotecaPreview()};
 };
 

@@ -1,4 +1,5 @@
-// The preview's Word and PDF buttons on a real headless Writer, through the scripted desk.
+// The preview's Word and PDF buttons on a real headless Writer, through the scripted desk; with no
+// word processor, the e-mail button too.
 #include "kit/ScriptedDesk.h"
 #include "platform/AutomationObject.h"
 #include "platform/WordApplication.h"
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 using namespace prueba;
 
 class ExportaTest : public QObject {
@@ -23,17 +26,25 @@ private slots:
         UsaWriterDePrueba("exporta");
     }
 
-    void withoutWordProcessorSaysSoAndSavesNothing()
+    void withoutWordProcessorSaysSoAndDoesNothing()
     {
-        kit::ScriptedDesk desk;
-        kit::DeskScope scope(desk);
-        reports::TPreview p(PaginasPendientes(120), BibliotecaPreview());
-        platform::ObjectFactory::FailNext("Word.Application", 1);
-        p.SaveAs(false);
-        QCOMPARE(desk.Boxes().size(), 1);
-        QCOMPARE(desk.Boxes()[0].title, QStringLiteral(" ATENCION"));
-        QCOMPARE(desk.Boxes()[0].text, QStringLiteral("Para usar este proceso debe tener  \r\nInstalado Microsoft Word en su PC..."));
-        QVERIFY(desk.FileRequests().isEmpty());
+        const std::function<void(reports::TPreview&)> botones[] = {
+            [](reports::TPreview& p) { p.SaveAs(false); },
+            [](reports::TPreview& p) { p.SaveAs(true); },
+            [](reports::TPreview& p) { p.GeneraEmail(); },
+        };
+        for (const auto& boton : botones) {
+            kit::ScriptedDesk desk;
+            kit::DeskScope scope(desk);
+            reports::TPreview p(PaginasPendientes(10), BibliotecaPreview());
+            platform::ObjectFactory::FailNext("Word.Application", 1);
+            boton(p);
+            QCOMPARE(desk.Boxes().size(), 1);
+            QCOMPARE(desk.Boxes()[0].title, QStringLiteral(" ATENCION"));
+            QCOMPARE(desk.Boxes()[0].text, QStringLiteral("Para usar este proceso debe tener  \r\nInstalado Microsoft Word en su PC..."));
+            QVERIFY(desk.FileRequests().isEmpty());
+            QVERIFY(desk.Dialogs().isEmpty());
+        }
     }
 
     void wordAndPdfButtonsWriteOnePagePerReportPage()

@@ -173,9 +173,10 @@ QByteArray MemoFile::ReadDbt(uint32_t block) const
         Damaged(QStringLiteral("memo at block %1 is past the end").arg(block));
     const off_t limit = std::min<off_t>(size, at + off_t(kMaxMemoBytes) + 1);
     QByteArray data;
-    QByteArray chunk(int(blockSize_), '\0');
+    const off_t piece = off_t(blockSize_) * 32; // a long memo in few reads
+    QByteArray chunk(int(piece), '\0');
     while (at < limit) {
-        const size_t want = size_t(std::min<off_t>(blockSize_, limit - at));
+        const size_t want = size_t(std::min<off_t>(piece, limit - at));
         const ssize_t n = io_->PRead(fd_, chunk.data(), want, at);
         if (n < 0)
             Fail(ErrnoText(errno));

@@ -2,6 +2,7 @@
 
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -32,6 +33,39 @@ QVariant Record::Get(QAnyStringView field) const
     if (i < 0)
         throw TableError(Kind::Usage, QStringLiteral("%1: no field %2").arg(shape_->path, field.toString()));
     return Get(i);
+}
+
+// ---- Table::Impl
+
+namespace {
+bool PointsIntoMemo(const FieldDef& f) { return f.type == 'M' || f.type == 'G' || f.type == 'P'; }
+} // namespace
+
+// The rows are read in pieces, a few reads for many rows, and their memos in one pass over the memo file.
+void Table::Impl::CheckMemoRows()
+{
+    if (memoRowsChecked)
+        return;
+    RefreshCount();
+    const uint32_t rows = appending ? appending - 1 : count;
+    const uint32_t rl = shape->recordLength;
+    const uint32_t chunkRows = std::max<uint32_t>(1, kCacheBytes / rl);
+    std::vector<std::pair<uint32_t, uint32_t>> memos; // (block, row)
+    QByteArray chunk;
+    for (uint64_t first = 1; first <= rows; first += chunkRows) {
+        const uint32_t k = uint32_t(std::min<uint64_t>(chunkRows, rows - first + 1));
+        chunk.resize(qsizetype(k) * rl);
+        ReadExact(chunk.data(), size_t(k) * rl, RecordOffset(uint32_t(first)), uint32_t(first));
+        for (uint32_t i = 0; i < k; ++i)
+            for (size_t f = 0; f < shape->fields.size(); ++f) {
+                const char* rec = chunk.constData() + size_t(i) * rl;
+                if (PointsIntoMemo(shape->fields[f]))
+                    if (const uint32_t block = MemoBlock(*shape, int(f), rec))
+                        memos.emplace_back(block, uint32_t(first + i));
+            }
+    }
+    memo->CheckApart(std::move(memos));
+    memoRowsChecked = true;
 }
 
 // ---- Table
@@ -244,6 +278,8 @@ void Table::Put(int field, const QVariant& value)
         const uint32_t old = MemoBlock(s, field, rec);
         uint32_t block = 0;
         try {
+            if (!bytes.isEmpty())
+                d->CheckMemoRows();
             block = d->memo->Write(old, bytes);
         } catch (...) {
             d->DropRowChanges(); // a row is never written pointing at a memo that failed

@@ -67,6 +67,7 @@ struct Table::Impl {
     QByteArray cache;         // rows [cacheFirst, cacheFirst + cacheRows) of an exclusive table
     uint32_t cacheFirst = 0;
     uint32_t cacheRows = 0;
+    bool memoRowsChecked = false; // CheckMemoRows found every row's memo whole
 
     bool Shared() const { return mode == OpenMode::Shared; }
     void SetNetErr(bool refused) const
@@ -314,6 +315,11 @@ struct Table::Impl {
         lastUpdate = today;
         modified = false;
     }
+
+    // Before the first memo written through this table: every row's memo must read and lie apart from
+    // the others', or a memo written (at the next free block or in place) could land on another row's.
+    // Throws TableError naming the file and the row.
+    void CheckMemoRows();
 
     QString ReadMemo(uint32_t block) const
     {

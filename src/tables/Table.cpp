@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -386,6 +387,64 @@ Record Table::Read(uint32_t recno) const
     else
         d->ReadRecord(recno, r.bytes_.data());
     return r;
+}
+
+namespace {
+
+// Puts back the current row a filter was tried on during a scan.
+class CurrentRowKept {
+public:
+    explicit CurrentRowKept(Table::Impl& d) : d_(d), buf_(d.buf), recno_(d.recno), eof_(d.eof) {}
+    ~CurrentRowKept()
+    {
+        d_.buf = buf_;
+        d_.recno = recno_;
+        d_.eof = eof_;
+    }
+    CurrentRowKept(const CurrentRowKept&) = delete;
+    CurrentRowKept& operator=(const CurrentRowKept&) = delete;
+
+private:
+    Table::Impl& d_;
+    QByteArray buf_;
+    uint32_t recno_;
+    bool eof_;
+};
+
+} // namespace
+
+void Table::ScanVisible(uint32_t first, uint32_t last, const std::function<void(uint32_t)>& visible)
+{
+    d->FlushRow(); // the file holds every row as the moves would see it
+    if (last > d->count)
+        d->RefreshCount();
+    first = std::max<uint32_t>(first, 1);
+    last = std::min(last, d->count);
+    if (first > last)
+        return;
+    const uint32_t rl = d->shape->recordLength;
+    const uint32_t chunkRows = std::max<uint32_t>(1, uint32_t(kScanChunk / rl));
+    std::vector<char> rows(size_t(std::min(chunkRows, last - first + 1)) * rl);
+    std::optional<CurrentRowKept> kept;
+    if (d->filter)
+        kept.emplace(*d);
+    for (uint32_t n = first; n <= last;) {
+        const uint32_t count = std::min(chunkRows, last - n + 1);
+        d->ReadExact(rows.data(), size_t(count) * rl, d->RecordOffset(n), n);
+        for (uint32_t i = 0; i < count; ++i, ++n) {
+            const char* rec = rows.data() + size_t(i) * rl;
+            if (d->hideDeleted && *rec == '*')
+                continue;
+            if (d->filter) {
+                std::memcpy(d->buf.data(), rec, rl);
+                d->recno = n;
+                d->eof = false;
+                if (!d->filter(*this))
+                    continue;
+            }
+            visible(n);
+        }
+    }
 }
 
 } // namespace tables

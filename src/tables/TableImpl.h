@@ -23,6 +23,7 @@ using Kind = TableError::Kind;
 
 inline constexpr uint32_t kCacheBytes = 256 * 1024; // read-ahead of an exclusive table
 inline constexpr size_t kPackChunk = 1 << 20;
+inline constexpr size_t kScanChunk = 1 << 20; // rows read at once by ScanVisible
 inline constexpr char kEndMark = 0x1A;
 
 QString ErrnoText(int err);

@@ -3,9 +3,10 @@
 // sync is the least it can cost. Goal: at most 1.2 times that. Every timed step starts with no
 // unwritten data of the others in the page cache. Usage: bench_tidy [rows] [folder]; the generated
 // table is kept in $QV_BENCH_DATA when set.
-#include "MxTrazaFill.h"
+#include "backoffice/MxTrazaFill.h"
+#include "mxtraza/MxTraza.h"
 #include "platform/Clock.h"
-#include "shell/MxTraza.h"
+#include "shell/TidyMxTraza.h"
 #include "tables/Table.h"
 #include "BenchResult.h"
 
@@ -40,7 +41,7 @@ void MakeMaster(const QString& master, int rows)
     } catch (const tables::TableError&) {
         // not made yet
     }
-    FillMxTraza(master, rows);
+    backoffice::CreateGeneratedMxTraza(master, rows, {7, 10, 20});
 }
 
 // A copy of the table whose data is on disk already, so that its writing does not run into what is timed.
@@ -61,8 +62,9 @@ int main(int argc, char** argv)
     const QString root = temp.path();
     QDir().mkpath(root + "/meldorix");
     const std::string kept = bench::DataFolder();
-    const QString master = kept.empty() ? root + "/master" : QString::fromStdString(kept) + QStringLiteral("/tidy-master-%1").arg(rows);
-    const QString path = shell::MxTrazaPath(root);
+    const QString master = kept.empty() ? root + "/master"
+                                        : QString::fromStdString(kept) + QStringLiteral("/tidy-master-%1").arg(rows);
+    const QString path = mxtraza::MxTrazaPath(root);
 
     QElapsedTimer fillTimer;
     fillTimer.start();
@@ -98,7 +100,7 @@ int main(int argc, char** argv)
     }
     const double packSeconds = timer.nsecsElapsed() / 1e9;
     timer.restart();
-    shell::TidyMxTraza(path, shell::FormatCleanDate(platform::Clock::Today()), hooks);
+    shell::TidyMxTraza(path, mxtraza::FormatCleanDate(platform::Clock::Today()), hooks);
     std::printf("parts: pack %.3f s, visit %.3f s\n", packSeconds, timer.nsecsElapsed() / 1e9);
 
     auto t = tables::Table::Open(path, tables::OpenMode::Shared);

@@ -430,8 +430,11 @@ void Table::ScanVisible(uint32_t first, uint32_t last, const std::function<void(
         kept.emplace(*d);
     for (uint32_t n = first; n <= last;) {
         const uint32_t count = std::min(chunkRows, last - n + 1);
-        d->ReadExact(rows.data(), size_t(count) * rl, d->RecordOffset(n), n);
-        for (uint32_t i = 0; i < count; ++i, ++n) {
+        const ssize_t got = d->io->PRead(d->fd, rows.data(), size_t(count) * rl, d->RecordOffset(n));
+        if (got < 0)
+            d->FailErrno("cannot read", errno);
+        const uint32_t whole = uint32_t(size_t(got) / rl); // a cut file still shows the rows before the cut
+        for (uint32_t i = 0; i < whole; ++i, ++n) {
             const char* rec = rows.data() + size_t(i) * rl;
             if (d->hideDeleted && *rec == '*')
                 continue;
@@ -444,6 +447,8 @@ void Table::ScanVisible(uint32_t first, uint32_t last, const std::function<void(
             }
             visible(n);
         }
+        if (whole < count)
+            d->FailTruncated(n);
     }
 }
 

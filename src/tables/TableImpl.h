@@ -93,7 +93,12 @@ struct Table::Impl {
         if (n < 0)
             FailErrno("cannot read", errno);
         if (size_t(n) != size)
-            Fail(Kind::Damaged, QStringLiteral("table is damaged: record %1 is truncated").arg(recnoForMessage));
+            FailTruncated(recnoForMessage);
+    }
+
+    [[noreturn]] void FailTruncated(uint32_t recno) const
+    {
+        Fail(Kind::Damaged, QStringLiteral("table is damaged: record %1 is truncated").arg(recno));
     }
 
     void WriteExact(const char* data, size_t size, off_t at) const

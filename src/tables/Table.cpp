@@ -203,10 +203,16 @@ void Table::Eval(const std::function<void(Table&)>& action)
 void Table::SetFilter(Condition condition) { d->filter = std::move(condition); }
 void Table::ClearFilter() { d->filter = nullptr; }
 
+namespace {
+bool LogicalTrue(char c) { return c == 'T' || c == 't' || c == 'Y' || c == 'y'; }
+} // namespace
+
 QVariant Table::Get(int field) const
 {
     if (field < 0 || field >= FieldCount())
         d->Fail(Kind::Usage, QStringLiteral("no field %1").arg(field));
+    if (d->shape->fields[size_t(field)].type == 'L') // read straight, as passes over every row do
+        return LogicalTrue(d->buf[qsizetype(d->shape->offsets[size_t(field)])]);
     const Impl* m = d.get();
     return DecodeField(*d->shape, field, d->buf.constData(), [m](uint32_t b) { return m->ReadMemo(b); });
 }
@@ -224,10 +230,8 @@ double Table::Number(QAnyStringView field) const { return Get(field).toDouble();
 bool Table::Logical(QAnyStringView field) const
 {
     const int i = FieldIndex(field);
-    if (i >= 0 && d->shape->fields[size_t(i)].type == 'L') {
-        const char c = d->buf[qsizetype(d->shape->offsets[size_t(i)])];
-        return c == 'T' || c == 't' || c == 'Y' || c == 'y';
-    }
+    if (i >= 0 && d->shape->fields[size_t(i)].type == 'L')
+        return LogicalTrue(d->buf[qsizetype(d->shape->offsets[size_t(i)])]);
     return Get(field).toBool();
 }
 QDate Table::Date(QAnyStringView field) const { return Get(field).toDate(); }
@@ -253,6 +257,14 @@ void Table::Put(int field, const QVariant& value)
             d->dirty = true;
         }
         d->modified = true;
+        return;
+    }
+    if (f.type == 'L' && value.typeId() == QMetaType::Bool) { // written straight, as passes over every row do
+        const char mark = value.toBool() ? 'T' : 'F';
+        if (rec[s.offsets[size_t(field)]] != mark) {
+            rec[s.offsets[size_t(field)]] = mark;
+            d->dirty = true;
+        }
         return;
     }
     char before[256];

@@ -1,7 +1,7 @@
 // The batch send of the sales screen over 1,000 ticked rows against the bare exchange loop: the same
 // 1,000 sendMedicamentos requests sent one after another with the service objects alone. Each side
 // gets a fresh simulator holding the same stock, so both do the same service work; with a number of
-// rounds as argument (default 3) the best of each is kept. Prints both times and their ratio (goal: under 1.3).
+// rounds as argument (default 3) the best of each is kept. Prints both times and their ratio (goal: under 1.2).
 #include "kit/Dialog.h"
 #include "kit/ResourceLibrary.h"
 #include "kit/ScriptedDesk.h"
@@ -14,6 +14,7 @@
 #include "Banco.h"
 #include "tables/Table.h"
 #include "tracing/TrazaVentas.h"
+#include "BenchResult.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -150,6 +151,7 @@ int main(int argc, char** argv)
         return 1;
     std::printf("bare exchange loop, %d requests: %.1f ms\n", kFilas, desnudo);
     std::printf("sales batch, %d ticked rows:     %.1f ms\n", kFilas, lote);
-    std::printf("ratio batch / bare loop: %.3f (goal < 1.3)\n", lote / desnudo);
+    std::printf("ratio batch / bare loop: %.3f (goal < 1.2)\n", lote / desnudo);
+    bench::PrintResult("tracing_batch_vs_bare", lote / desnudo, 1.2);
     return 0;
 }

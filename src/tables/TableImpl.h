@@ -24,6 +24,7 @@ using Kind = TableError::Kind;
 
 inline constexpr uint32_t kCacheBytes = 256 * 1024; // read-ahead of an exclusive table
 inline constexpr size_t kPackChunk = 1 << 20;
+inline constexpr size_t kScanChunk = 1 << 20; // rows read at once by ScanVisible
 inline constexpr char kEndMark = 0x1A;
 
 bool IsBusy(int err);
@@ -95,7 +96,12 @@ struct Table::Impl {
         if (n < 0)
             FailErrno("cannot read", errno);
         if (size_t(n) != size)
-            Fail(Kind::Damaged, QStringLiteral("table is damaged: record %1 is truncated").arg(recnoForMessage));
+            FailTruncated(recnoForMessage);
+    }
+
+    [[noreturn]] void FailTruncated(uint32_t recno) const
+    {
+        Fail(Kind::Damaged, QStringLiteral("table is damaged: record %1 is truncated").arg(recno));
     }
 
     void WriteExact(const char* data, size_t size, off_t at) const

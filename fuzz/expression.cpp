@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const auto e = tables::IndexExpression::Parse(text, shape);
         const tables::ExprValue v = e.Evaluate(record.get());
         fuzz::Check(v.type == e.ResultType(), "the value's type is not the one parsed", QString::fromLatin1(text));
+        fuzz::Check(v.text.size() <= 65535, "a text longer than an expression builds", QString::fromLatin1(text));
         fuzz::Check(v.julian >= 0 && v.julian <= 5373484, "a date outside years 1-9999", QString::fromLatin1(text));
         fuzz::Check(Same(v, e.Evaluate(record.get())), "two evaluations differ", QString::fromLatin1(text));
     } catch (const tables::TableError& err) {

@@ -530,7 +530,8 @@ private:
         case 'M': case 'G': case 'W':
             Fail(QStringLiteral("%1 is a memo field").arg(f.name));
         default:
-            Fail(QStringLiteral("field %1 of type %2 is not supported").arg(f.name, QString(QChar::fromLatin1(f.type))));
+            Fail(QStringLiteral("field %1 of type %2 is not supported")
+                     .arg(f.name, QString(QChar::fromLatin1(f.type))));
         }
         if (f.length < needed || uint64_t(n->offset) + uint64_t(f.length) > shape_.recordLength ||
             n->offset == 0)

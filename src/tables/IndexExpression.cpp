@@ -153,10 +153,16 @@ QByteArray ConcatTrim(QByteArray l, const QByteArray& r)
     return l;
 }
 
+// Argument i as a count (length, position), `absent` when not given.
+int CountArg(const Node& n, size_t i, int absent, const char* record)
+{
+    return n.args.size() > i ? CountOf(Eval(*n.args[i], record).number) : absent;
+}
+
 ExprValue EvalText(const Node& n, const char* record)
 {
     QByteArray t = Eval(*n.args[0], record).text;
-    auto count = [&](size_t i, int absent) { return n.args.size() > i ? CountOf(Eval(*n.args[i], record).number) : absent; };
+    auto count = [&](size_t i, int absent) { return CountArg(n, i, absent, record); };
     switch (n.op) {
     case ExprOp::ChangeCase: {
         char* p = t.data();
@@ -216,9 +222,7 @@ ExprValue Eval(const Node& n, const char* record)
     case ExprOp::Deleted: return LogicalValue(record[0] == '*');
     case ExprOp::Str: {
         const double v = Eval(*n.args[0], record).number;
-        const int length = n.args.size() > 1 ? CountOf(Eval(*n.args[1], record).number) : 10;
-        const int decimals = n.args.size() > 2 ? CountOf(Eval(*n.args[2], record).number) : 0;
-        return TextValue(FoxStr(v, length, decimals));
+        return TextValue(FoxStr(v, CountArg(n, 1, 10, record), CountArg(n, 2, 0, record)));
     }
     case ExprOp::Dtos: return TextValue(Dtos(Eval(*n.args[0], record).julian));
     case ExprOp::Dtoc: return TextValue(Dtoc(Eval(*n.args[0], record).julian));

@@ -5,7 +5,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-pdf-dev libqt6opengl6-dev libxkbcommon-dev
   qt6-multimedia-dev
-  libcurl4-openssl-dev libxml2-dev libsodium-dev libzip-dev libcpp-httplib-dev
+  libcurl4-openssl-dev libxml2-dev libsodium-dev libcpp-httplib-dev
   libgtest-dev googletest libgmock-dev
   xvfb xauth x11-utils curl
   python3-dbf dbview

@@ -2,8 +2,8 @@
 // (the reply copy is written just before that box), against a bare curl POST of the same request.
 // Prints both medians and their ratio (goal: under 1.5), and the fastest runs of each, which a busy
 // machine disturbs less. bristane's boxes are loaded only after the reply copy is written.
+#include "mxtraza/MxTraza.h"
 #include "service/SendMedicamentos.h"
-#include "shell/MxTraza.h"
 #include "simulator/Simulator.h"
 #include "tables/Table.h"
 
@@ -94,7 +94,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     QDir(dir.path()).mkpath("quorvane");
     QDir(dir.path()).mkpath("meldorix");
-    tables::Table::Create(shell::MxTrazaPath(dir.path()), shell::MxTrazaFields(), tables::Format::FoxPro2);
+    tables::Table::Create(mxtraza::MxTrazaPath(dir.path()), mxtraza::MxTrazaFields(), tables::Format::FoxPro2);
 
     tracesim::Simulator sim;
     sim.SetWsseAccount("wsuser", "wspass");

@@ -5,7 +5,6 @@
 #include "kit/PrinterDevice.h"
 #include "kit/Report.h"
 #include "reports/RptTraza.h"
-#include "shell/MxTraza.h"
 #include "tables/Table.h"
 
 #include <QApplication>
@@ -45,11 +44,7 @@ struct Run {
 Run Render(const QString& folder, int rows)
 {
     const QString path = folder + QStringLiteral("/mxtraza%1.dbf").arg(rows);
-    tables::Table::Create(path, shell::MxTrazaFields(), tables::Format::FoxPro2);
-    {
-        auto t = tables::Table::Open(path, tables::OpenMode::Exclusive);
-        backoffice::AppendGeneratedUnits(*t, rows, {7, 10, 20});
-    }
+    backoffice::CreateGeneratedMxTraza(path, rows, {7, 10, 20});
     auto table = tables::Table::Open(path, tables::OpenMode::Shared);
     table->GoTop();
     ResetPeak();

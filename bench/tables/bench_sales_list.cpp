@@ -1,11 +1,11 @@
 // Opening the sales list (the list control in table mode) over MXTRAZA: time to the first rows shown
 // and memory, for a small and a 1,000,000-row table. Goal: first rows well under a second, memory
 // flat in the number of rows. Usage: bench_sales_list [rows].
-#include "MxTrazaFill.h"
+#include "backoffice/MxTrazaFill.h"
 #include "kit/ListControl.h"
 #include "kit/ListTableModel.h"
 #include "kit/ListTableSource.h"
-#include "shell/MxTraza.h"
+#include "mxtraza/MxTraza.h"
 #include "tables/Table.h"
 
 #include <QApplication>
@@ -29,7 +29,7 @@ long RssKb()
 
 QList<kit::ListColumn> SalesColumns()
 {
-    using namespace shell::mxtraza;
+    using namespace mxtraza;
     return {
         kit::ListColumn::check("Sel.", 40, kFlag),
         kit::ListColumn::text("Número\r\nTransac.", 80, kNroTran),
@@ -92,8 +92,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int big = argc > 1 ? std::atoi(argv[1]) : 1000000;
     QTemporaryDir dir;
-    FillMxTraza(dir.path() + "/small", 10000);
-    FillMxTraza(dir.path() + "/big", big);
+    backoffice::CreateGeneratedMxTraza(dir.path() + "/small", 10000, {7, 10, 20});
+    backoffice::CreateGeneratedMxTraza(dir.path() + "/big", big, {7, 10, 20});
     OpenList(dir.path() + "/small"); // warm the code paths once
     const Result small = OpenList(dir.path() + "/small");
     const Result large = OpenList(dir.path() + "/big");

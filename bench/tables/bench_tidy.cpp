@@ -1,8 +1,9 @@
 // Start-up tidy with a pack of a 1,000,000-row MXTRAZA against copying the file with cp.
 // Usage: bench_tidy [rows] [folder]. Prints both times and their ratio (goal: under 2).
-#include "MxTrazaFill.h"
+#include "backoffice/MxTrazaFill.h"
+#include "mxtraza/MxTraza.h"
 #include "platform/Clock.h"
-#include "shell/MxTraza.h"
+#include "shell/TidyMxTraza.h"
 #include "tables/Table.h"
 
 #include <QCoreApplication>
@@ -36,11 +37,11 @@ int main(int argc, char** argv)
     const QString root = temp.path();
     QDir().mkpath(root + "/meldorix");
     const QString master = root + "/master";
-    const QString path = shell::MxTrazaPath(root);
+    const QString path = mxtraza::MxTrazaPath(root);
 
     QElapsedTimer fillTimer;
     fillTimer.start();
-    FillMxTraza(master, rows);
+    backoffice::CreateGeneratedMxTraza(master, rows, {7, 10, 20});
     const qint64 bytes = QFileInfo(master + ".dbf").size();
     std::printf("table: %d rows, %.1f MB, made in %.2f s\n", rows, bytes / 1e6, fillTimer.nsecsElapsed() / 1e9);
 
@@ -73,7 +74,7 @@ int main(int argc, char** argv)
     }
     const double packSeconds = timer.nsecsElapsed() / 1e9;
     timer.restart();
-    shell::TidyMxTraza(path, shell::FormatCleanDate(platform::Clock::Today()), hooks);
+    shell::TidyMxTraza(path, mxtraza::FormatCleanDate(platform::Clock::Today()), hooks);
     std::printf("parts: pack %.3f s, visit %.3f s\n", packSeconds, timer.nsecsElapsed() / 1e9);
 
     auto t = tables::Table::Open(path, tables::OpenMode::Shared);

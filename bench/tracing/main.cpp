@@ -9,7 +9,7 @@
 #include "service/Exchange.h"
 #include "service/SendMedicamentos.h"
 #include "shell/AppState.h"
-#include "shell/MxTraza.h"
+#include "mxtraza/MxTraza.h"
 #include "simulator/Simulator.h"
 #include "tables/Table.h"
 #include "tracing/TrazaVentas.h"
@@ -97,17 +97,17 @@ double Lote(const QString& carpeta, int ronda)
     qputenv("QUORVANE_DRIVES", ("C=" + unidad).toUtf8());
     QDir::setCurrent(unidad);
     const QString ruta = unidad + QStringLiteral("/meldorix/mxtraza");
-    tables::Table::Create(ruta, shell::MxTrazaFields(), tables::Format::FoxPro2);
+    tables::Table::Create(ruta, mxtraza::MxTrazaFields(), tables::Format::FoxPro2);
     {
         auto t = tables::Table::Open(ruta, tables::OpenMode::Exclusive);
         for (int i = 1; i <= kFilas; ++i) {
             t->Append();
-            t->Put(shell::mxtraza::kGtin, QString::fromLatin1(kGtin));
-            t->Put(shell::mxtraza::kNroSerie, QStringLiteral("S%1").arg(i));
-            t->Put(shell::mxtraza::kProducto, QStringLiteral("IBUPROFENO 400"));
-            t->Put(shell::mxtraza::kFechaOp, QDate(2026, 12, 10));
-            t->Put(shell::mxtraza::kHora, QStringLiteral("10:30"));
-            t->Put(shell::mxtraza::kFlag, true);
+            t->Put(mxtraza::kGtin, QString::fromLatin1(kGtin));
+            t->Put(mxtraza::kNroSerie, QStringLiteral("S%1").arg(i));
+            t->Put(mxtraza::kProducto, QStringLiteral("IBUPROFENO 400"));
+            t->Put(mxtraza::kFechaOp, QDate(2026, 12, 10));
+            t->Put(mxtraza::kHora, QStringLiteral("10:30"));
+            t->Put(mxtraza::kFlag, true);
         }
     }
 

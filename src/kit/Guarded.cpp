@@ -36,13 +36,23 @@ Error::Error(const QString& text, std::source_location where)
 {
 }
 
+QString ErrorText(const std::exception& error)
+{
+    if (const auto* raised = dynamic_cast<const Error*>(&error))
+        return raised->Text() + QStringLiteral(" (") + raised->Where() + QLatin1Char(')');
+    return QString::fromLocal8Bit(error.what());
+}
+
 bool Guarded(const std::function<void()>& step, const std::function<void()>& recovery)
 {
-    bool failed = false;
+    bool failed = true;
     try {
         step();
+        failed = false;
+    } catch (const std::exception& error) {
+        qWarning("Guarded step abandoned: %s", qPrintable(ErrorText(error)));
     } catch (...) {
-        failed = true;
+        qWarning("Guarded step abandoned: unknown error");
     }
     if (failed && recovery)
         recovery();

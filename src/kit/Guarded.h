@@ -3,7 +3,7 @@
 //
 // A guarded step runs code that may fail at run time (opening a table, creating an object, a send):
 // any error inside it, however deep (a C++ exception), abandons the step and runs its recovery
-// branch; the error itself is dropped.
+// branch; the user is not told the error itself, which goes to the program's log (stderr).
 //
 //   bool opened = kit::Guarded([&] { table.Open(path); },
 //                              [&] { kit::ShowAlert("..."); });
@@ -32,7 +32,8 @@ private:
     QString where_;
 };
 
-// Runs `step`; on any exception runs `recovery` (when given) and returns false. True when the step ended.
+// Runs `step`; on any exception logs its text, runs `recovery` (when given) and returns false. True
+// when the step ended.
 bool Guarded(const std::function<void()>& step, const std::function<void()>& recovery = {});
 
 // The default error handler. `where` names the action that was running (e.g. "ventas: button 4012").
@@ -42,6 +43,9 @@ void HandleError(const QString& text, const QString& where);
 
 // Runs `action` and sends any exception to the default error handler. True when it ended normally.
 bool RunHandled(const QString& where, const std::function<void()>& action);
+
+// An error's text, with where it was raised for a kit::Error.
+QString ErrorText(const std::exception& error);
 
 // The text "Error.log" receives (also shown in the box).
 QString ErrorReportText(const QString& text, const QString& where);

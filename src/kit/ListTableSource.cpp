@@ -1,6 +1,10 @@
 #include "kit/ListTableSource.h"
 
+#include "kit/Guarded.h"
 #include "tables/Table.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 namespace kit {
 
@@ -9,30 +13,44 @@ namespace {
 // Puts the table's current row back when a scan or a write is done with it.
 class KeepPlace {
 public:
-    explicit KeepPlace(tables::Table& table) : table_(table), recno_(table.RecNo()) {}
+    explicit KeepPlace(ListTableSource& source) : source_(source), recno_(source.table().RecNo()) {}
     ~KeepPlace()
     {
         try {
-            table_.GoTo(recno_);
-        } catch (const tables::TableError&) {
-            // The next move reports it.
+            source_.table().GoTo(recno_);
+        } catch (const tables::TableError& error) {
+            source_.reportError(error);
         }
     }
     KeepPlace(const KeepPlace&) = delete;
     KeepPlace& operator=(const KeepPlace&) = delete;
 
 private:
-    tables::Table& table_;
+    ListTableSource& source_;
     uint32_t recno_;
 };
 
 } // namespace
 
+void ListTableSource::reportError(const tables::TableError& error)
+{
+    const QString text = error.message();
+    if (text == reported_)
+        return;
+    reported_ = text;
+    const QString where = QStringLiteral("list of ") + table_.Path();
+    qWarning("%s: %s", qPrintable(where), qPrintable(text));
+    // After the event that met it: never from inside a paint or a model call.
+    if (auto* application = QCoreApplication::instance())
+        QTimer::singleShot(0, application, [text, where] { HandleError(text, where); });
+}
+
 qint64 ListTableSource::recordCount()
 {
     try {
         return table_.RecCount();
-    } catch (const tables::TableError&) {
+    } catch (const tables::TableError& error) {
+        reportError(error);
         return 0;
     }
 }
@@ -49,7 +67,7 @@ int ListTableSource::fieldWidth(int field) const
 
 void ListTableSource::scanVisible(qint64 first, qint64 last, const std::function<void(qint64)>& visible)
 {
-    KeepPlace keep(table_);
+    KeepPlace keep(*this);
     try {
         // The table's own moves decide what shows: start just before first and skip forward.
         if (first <= 1) {
@@ -63,8 +81,8 @@ void ListTableSource::scanVisible(qint64 first, qint64 last, const std::function
                 visible(table_.RecNo());
             table_.Skip(1);
         }
-    } catch (const tables::TableError&) {
-        // Rows that cannot be read do not show.
+    } catch (const tables::TableError& error) {
+        reportError(error); // the rows before it show
     }
 }
 
@@ -79,14 +97,15 @@ bool ListTableSource::read(qint64 recno, ListRecord& out)
         for (int i = 0; i < count; ++i)
             out.values.append(record.Get(i));
         return true;
-    } catch (const tables::TableError&) {
+    } catch (const tables::TableError& error) {
+        reportError(error);
         return false;
     }
 }
 
 bool ListTableSource::write(qint64 recno, int field, const QVariant& value, QString* error)
 {
-    KeepPlace keep(table_);
+    KeepPlace keep(*this);
     try {
         table_.GoTo(uint32_t(recno));
         if (!table_.Lock()) {
@@ -108,8 +127,8 @@ void ListTableSource::moveTo(qint64 recno)
 {
     try {
         table_.GoTo(uint32_t(recno));
-    } catch (const tables::TableError&) {
-        // The next move reports it.
+    } catch (const tables::TableError& error) {
+        reportError(error);
     }
 }
 

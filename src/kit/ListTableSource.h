@@ -3,9 +3,14 @@
 // shown (deleted rows hidden as the table says, its filter); the table's current row is put back after
 // every scan, read or write. A write locks the row (the table releases its other row locks) and keeps
 // the lock until another row is locked or the table closes.
+// A table error met while listing (a damaged or vanished file) is not shown as fewer or no rows
+// alone: it is logged and goes to the default error handler once, after the event that met it.
 #include "kit/ListRowSource.h"
 
-namespace tables { class Table; }
+namespace tables {
+class Table;
+class TableError;
+} // namespace tables
 
 namespace kit {
 
@@ -23,8 +28,12 @@ public:
     bool write(qint64 recno, int field, const QVariant& value, QString* error) override;
     void moveTo(qint64 recno) override;
 
+    // Logs the error and hands it to the default error handler, unless it was the last one handed.
+    void reportError(const tables::TableError& error);
+
 private:
     tables::Table& table_;
+    QString reported_;
 };
 
 } // namespace kit

@@ -28,12 +28,15 @@ bool EqualNoCase(std::string_view a, std::string_view b)
 }
 
 struct CurlGlobal {
-    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+    CurlGlobal() : code(curl_global_init(CURL_GLOBAL_DEFAULT)) {}
+    CURLcode code;
 };
 
-void EnsureCurlGlobal()
+// libcurl's one-time set-up; an error text when it failed.
+std::string EnsureCurlGlobal()
 {
-    static CurlGlobal global;
+    static const CurlGlobal global;
+    return global.code == CURLE_OK ? std::string() : std::string("curl_global_init: ") + curl_easy_strerror(global.code);
 }
 
 struct UrlFree {
@@ -163,8 +166,12 @@ struct HttpRequestCallbacks {
 
 HttpRequest::HttpRequest()
 {
-    EnsureCurlGlobal();
-    curl_ = curl_easy_init();
+    setUpError_ = EnsureCurlGlobal();
+    if (setUpError_.empty()) {
+        curl_ = curl_easy_init();
+        if (!curl_)
+            setUpError_ = "curl_easy_init failed";
+    }
 }
 
 HttpRequest::~HttpRequest()
@@ -188,7 +195,7 @@ bool HttpRequest::Open(std::string_view method, std::string_view url)
     error_.clear();
     status_ = 0;
     if (!curl_)
-        return Fail("sin objeto HTTP");
+        return Fail("sin objeto HTTP: " + setUpError_);
     if (!EqualNoCase(method, "POST"))
         return Fail("Método no soportado: " + std::string(method));
     if (checkedUrl_.empty() || url != checkedUrl_) {
@@ -316,7 +323,10 @@ bool HttpRequest::Send(std::string_view body)
             return Fail("Reply larger than " + std::to_string(limits_.maxReply) + " bytes");
         return Fail(errorBuffer_[0] ? std::string(errorBuffer_) : std::string(curl_easy_strerror(rc)));
     }
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status_);
+    if (rc = curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status_); rc != CURLE_OK) {
+        response_.clear();
+        return Fail(std::string("curl_easy_getinfo: ") + curl_easy_strerror(rc));
+    }
     if (responseContentType_.find("charset=windows-1252") != std::string::npos
         || responseContentType_.find("charset=iso-8859-1") != std::string::npos)
         response_ = Cp1252ToUtf8(response_);

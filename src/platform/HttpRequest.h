@@ -71,6 +71,7 @@ private:
     std::string response_;
     std::string responseContentType_;
     std::string error_;
+    std::string setUpError_; // why there is no libcurl handle
     long status_ = 0;
     HttpLimits limits_;
     bool connected_ = false;  // the request's connection is ready: the idle limit runs from here

@@ -6,11 +6,11 @@
 #include "kit/ListControl.h"
 #include "kit/ListLook.h"
 #include "kit/Sound.h"
+#include "mxtraza/MxTraza.h"
 #include "platform/Settings.h"
 #include "platform/Wait.h"
 #include "reports/RptTraza.h"
 #include "service/XmlGet.h"
-#include "shell/MxTraza.h"
 
 #include <algorithm>
 
@@ -142,7 +142,7 @@ void PoneCampoFecha(kit::EntryField* campo, QDate& fecha, std::function<bool(con
     campo->SetCheck([campo, &fecha, acepta = std::move(acepta)] {
         const QString texto = campo->text();
         const bool vacia = texto.trimmed().remove(QLatin1Char('/')).trimmed().isEmpty();
-        const QDate leida = vacia ? QDate() : shell::ParseCleanDate(texto);
+        const QDate leida = vacia ? QDate() : mxtraza::ParseCleanDate(texto);
         if ((!vacia && !leida.isValid()) || !acepta(leida)) {
             kit::Beep();
             return false;

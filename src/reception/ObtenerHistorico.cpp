@@ -5,7 +5,7 @@
 #include "reception/FilaHistorico.h"
 #include "service/Copies.h"
 #include "service/Exchange.h"
-#include "service/KitAlert.h"
+#include "shell/KitAlert.h"
 #include "service/RequestText.h"
 #include "service/XmlGet.h"
 #include "shell/ItemGln.h"
@@ -91,7 +91,7 @@ bool ObtenerHistorico(ConsultaPantalla& p, const QString& cEstado)
 
     std::optional<kit::WaitCursor> espera(std::in_place);
     service::ServiceObjects objetos;
-    if (!service::Conectar(objetos))
+    if (!shell::Conectar(objetos))
         return false;
 
     const service::ServiceAccount cuenta = app.Cuenta();

@@ -6,7 +6,7 @@
 #include "reception/FilaPendiente.h"
 #include "service/Copies.h"
 #include "service/Exchange.h"
-#include "service/KitAlert.h"
+#include "shell/KitAlert.h"
 #include "service/TransaccionesRequests.h"
 #include "service/XmlGet.h"
 #include "shell/ItemGln.h"
@@ -70,7 +70,7 @@ bool ObtenerPendientes(ConsultaPantalla& p, int opcion, int& nPags)
 
     std::optional<kit::WaitCursor> espera(std::in_place);
     service::ServiceObjects objetos;
-    if (!service::Conectar(objetos))
+    if (!shell::Conectar(objetos))
         return false;
     RangoMedidor(p, kVueltaMedidor);
 

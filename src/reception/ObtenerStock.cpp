@@ -6,7 +6,7 @@
 #include "reception/FilaStock.h"
 #include "service/Copies.h"
 #include "service/Exchange.h"
-#include "service/KitAlert.h"
+#include "shell/KitAlert.h"
 #include "service/RequestText.h"
 #include "service/XmlGet.h"
 
@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kMedidorLleno = 30;
 
-const char kSinConexionStock[] = "No Se Pudo Realizar la Consulta de Stock...\r\n\r\nSin Conexi\xC3\xB3n a Internet o "
+const char kSinConexionStock[] = "No Se Pudo Realizar la Consulta de Stock...\r\n\r\nSin Conexión a Internet o "
                                  "Servidor con Problemas\r\nReintente...";
 
 bool SinFilas(const ConsultaPantalla& p)
@@ -57,7 +57,7 @@ bool ObtenerStock(ConsultaPantalla& p, const QString& cCod)
     shell::AppState& app = shell::App();
     Cuenta(p, QStringLiteral("0"));
     service::ServiceObjects objetos;
-    if (!service::Conectar(objetos))
+    if (!shell::Conectar(objetos))
         return false;
 
     const service::ServiceAccount cuenta = app.Cuenta();

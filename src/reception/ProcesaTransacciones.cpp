@@ -6,7 +6,7 @@
 #include "reception/FilaPendiente.h"
 #include "service/Copies.h"
 #include "service/Exchange.h"
-#include "service/KitAlert.h"
+#include "shell/KitAlert.h"
 #include "service/TransaccionesRequests.h"
 #include "service/XmlGet.h"
 #include "tracing/VentasTextos.h"
@@ -34,7 +34,7 @@ void AnotaRespuesta(kit::ListArrayModel& modelo, int fila, const service::Reply&
 bool ProcesaTransacciones(ConsultaPantalla& p)
 {
     service::ServiceObjects objetos;
-    if (!service::Conectar(objetos) || !p.modelo)
+    if (!shell::Conectar(objetos) || !p.modelo)
         return false;
 
     shell::AppState& app = shell::App();

@@ -4,7 +4,7 @@
 #include "kit/ListControl.h"
 #include "kit/MessageBoxes.h"
 #include "service/Copies.h"
-#include "service/KitAlert.h"
+#include "shell/KitAlert.h"
 #include "tracing/VentasTextos.h"
 
 #include <algorithm>
@@ -60,7 +60,7 @@ void ListaAlPrincipio(RecepcionPantalla& pantalla)
 
 bool Pasada::Empieza()
 {
-    if (!service::Conectar(objetos_))
+    if (!shell::Conectar(objetos_))
         return false;
     espera_.emplace();
     if (pantalla_.listado)

@@ -58,9 +58,9 @@ enum Control {
 };
 
 const char kAyudaEscaneo[] =
-    "ATENCION...\r\n\r\nPara ingresar manualmente el GTIN debe proceder asi:\r\n01 sin los par\xC3\xA9ntesis + \r\n"
-    "los 14 d\xC3\xADgitos siguientes (GTIN) + \r\n21 sin los par\xC3\xA9ntesis + \r\n"
-    "los d\xC3\xADgitos siguientes (NRO.de SERIE).\r\nS\xC3\xB3lo son necesarios el GTIN y Nro.de Serie\r\n\r\n"
+    "ATENCION...\r\n\r\nPara ingresar manualmente el GTIN debe proceder asi:\r\n01 sin los paréntesis + \r\n"
+    "los 14 dígitos siguientes (GTIN) + \r\n21 sin los paréntesis + \r\n"
+    "los dígitos siguientes (NRO.de SERIE).\r\nSólo son necesarios el GTIN y Nro.de Serie\r\n\r\n"
     "EJEMPLO DE RESULTADO FINAL:\r\n01077953814109532122563938";
 
 constexpr int kAnchoGln = 13;

@@ -27,9 +27,9 @@ enum Control {
 };
 
 const char kTipCodigo[] =
-    "ATENCION...\r\n\r\nPara ingresar manualmente el GTIN debe proceder asi:\r\n01 sin los par\xC3\xA9ntesis + \r\n"
-    "los 14 d\xC3\xADgitos siguientes (GTIN) + \r\n21 sin los par\xC3\xA9ntesis + \r\nlos d\xC3\xADgitos siguientes "
-    "(NRO.de SERIE).\r\nS\xC3\xB3lo son necesarios el GTIN y Nro.de Serie\r\n\r\nEJEMPLO DE RESULTADO FINAL:\r\n"
+    "ATENCION...\r\n\r\nPara ingresar manualmente el GTIN debe proceder asi:\r\n01 sin los paréntesis + \r\n"
+    "los 14 dígitos siguientes (GTIN) + \r\n21 sin los paréntesis + \r\nlos dígitos siguientes "
+    "(NRO.de SERIE).\r\nSólo son necesarios el GTIN y Nro.de Serie\r\n\r\nEJEMPLO DE RESULTADO FINAL:\r\n"
     "01077953814109532122563938";
 const char kTituloTipCodigo[] = "        INGRESO MANUAL DE GTIN Y SERIE         ";
 

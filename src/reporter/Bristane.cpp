@@ -1,5 +1,6 @@
 #include "reporter/Bristane.h"
 
+#include "mxtraza/MxTraza.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/Drives.h"
@@ -10,7 +11,6 @@
 #include "reporter/Textos.h"
 #include "reporter/Trazar.h"
 #include "service/Copies.h"
-#include "shell/MxTraza.h"
 
 
 namespace reporter {
@@ -21,7 +21,7 @@ void FijaInicio(BristaneState& st)
 {
     const platform::Drives drives = platform::Drives::FromEnvironment();
     st.cCarpeta = drives.CurrentIsC() ? drives.Local(QStringLiteral("C:\\quorvane")) : drives.CurrentRoot();
-    st.cTabla = shell::MxTrazaPath(drives.CurrentRoot());
+    st.cTabla = mxtraza::MxTrazaPath(drives.CurrentRoot());
     st.cIniFile = platform::BristaneIniPath(drives);
     const QDateTime ahora = platform::Clock::Now();
     st.cFechaHoy = ahora.date().toString(QStringLiteral("dd/MM/yyyy"));

@@ -1,8 +1,8 @@
 #include "reporter/RegistraMxtraza.h"
 
+#include "mxtraza/MxTraza.h"
 #include "platform/Clock.h"
 #include "reporter/Textos.h"
-#include "shell/MxTraza.h"
 #include "tables/Table.h"
 
 #include <thread>
@@ -11,7 +11,7 @@ namespace reporter {
 
 namespace {
 
-namespace mx = shell::mxtraza;
+namespace mx = mxtraza;
 
 constexpr std::chrono::milliseconds kPausaReintento{100};
 

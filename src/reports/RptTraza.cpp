@@ -5,9 +5,9 @@
 #include "kit/MessageBoxes.h"
 #include "kit/PrinterDevice.h"
 #include "kit/Report.h"
+#include "mxtraza/MxTraza.h"
 #include "platform/Clock.h"
 #include "reports/Preview.h"
-#include "shell/MxTraza.h"
 #include "tables/Table.h"
 
 #include <functional>
@@ -17,7 +17,7 @@ namespace reports {
 
 namespace {
 
-namespace mx = shell::mxtraza;
+namespace mx = mxtraza;
 
 enum Fuente { kPrimerTitulo, kNombreInforme, kEstandar };
 

@@ -3,8 +3,10 @@
 #include "platform/Cp1252.h"
 #include "service/RequestText.h"
 
+#include <QtGlobal>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,10 +81,16 @@ bool WriteAll(int fd, std::string_view bytes)
 
 constexpr mode_t kCopyMode = 0640;
 
+// The failed step and the system's reason, for the log.
+std::string Why(const char* step)
+{
+    return std::string(step) + ": " + std::strerror(errno);
+}
+
 // Writes over our own plain file in place (the common case: no new file, no rename). False, having
 // written nothing, when the name holds anything else: a link, a file linked elsewhere, another
 // user's file, no file.
-bool WriteInPlace(const std::filesystem::path& target, std::string_view bytes, bool& written)
+bool WriteInPlace(const std::filesystem::path& target, std::string_view bytes, bool& written, std::string& why)
 {
     // O_NOFOLLOW: a planted symbolic link is not opened; O_NONBLOCK: nor is a planted pipe waited on.
     const int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -94,30 +102,45 @@ bool WriteInPlace(const std::filesystem::path& target, std::string_view bytes, b
         ::close(fd);
         return false;
     }
-    bool ok = (st.st_mode & 07777 & ~kCopyMode) == 0 || ::fchmod(fd, kCopyMode) == 0;
-    ok = ok && WriteAll(fd, bytes);
+    written = false;
+    if ((st.st_mode & 07777 & ~kCopyMode) != 0 && ::fchmod(fd, kCopyMode) != 0)
+        why = Why("chmod");
+    else if (!WriteAll(fd, bytes))
+        why = Why("write");
     // Cutting costs a metadata update even when the size stays: only cut a longer old text.
-    ok = ok && (st.st_size <= off_t(bytes.size()) || ::ftruncate(fd, off_t(bytes.size())) == 0);
-    ok = ::close(fd) == 0 && ok;
-    written = ok;
+    else if (st.st_size > off_t(bytes.size()) && ::ftruncate(fd, off_t(bytes.size())) != 0)
+        why = Why("truncate");
+    else
+        written = true;
+    if (::close(fd) != 0 && written) {
+        why = Why("close");
+        written = false;
+    }
     return true;
 }
 
 // A new file beside the name, renamed over it: whatever stood under the name is replaced, not followed.
-bool ReplaceWithNewFile(const std::filesystem::path& target, std::string_view bytes)
+bool ReplaceWithNewFile(const std::filesystem::path& target, std::string_view bytes, std::string& why)
 {
     std::string temporary = target.string();
     temporary.insert(temporary.size() - target.filename().string().size(), ".");
     temporary += ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        why = Why("create");
         return false;
-    bool ok = ::fchmod(fd, kCopyMode) == 0 && WriteAll(fd, bytes);
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok)
+    }
+    if (::fchmod(fd, kCopyMode) != 0)
+        why = Why("chmod");
+    else if (!WriteAll(fd, bytes))
+        why = Why("write");
+    if (::close(fd) != 0 && why.empty())
+        why = Why("close");
+    if (why.empty() && ::rename(temporary.c_str(), target.c_str()) != 0)
+        why = Why("rename");
+    if (!why.empty())
         ::unlink(temporary.c_str());
-    return ok;
+    return why.empty();
 }
 
 } // namespace
@@ -129,10 +152,13 @@ bool WriteCopy(const std::filesystem::path& folder, std::string_view name, std::
     const std::filesystem::path target = folder / std::filesystem::path(std::string(name));
     std::string bytes = platform::Utf8ToCp1252(text);
     bytes += '\x1A';
+    std::string why;
     bool written = false;
-    if (WriteInPlace(target, bytes, written))
-        return written;
-    return ReplaceWithNewFile(target, bytes);
+    if (!WriteInPlace(target, bytes, written, why))
+        written = ReplaceWithNewFile(target, bytes, why);
+    if (!written)
+        qWarning("Copy %s not written: %s", target.c_str(), why.c_str());
+    return written;
 }
 
 } // namespace service

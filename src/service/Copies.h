@@ -21,7 +21,8 @@ std::string MaskSecrets(std::string text, const ServiceAccount& account);
 // owner and group only (0640). Our own plain file under the name is written over in place; anything
 // else there (a symbolic link, a pipe, a file with other links or of another user) is never
 // followed nor written through: a new file made beside it is renamed over the name.
-// Returns false when the file could not be written (callers skip silently).
+// False when the file could not be written: the failure and its cause are logged (stderr), and
+// callers go on, the copy being a record only.
 bool WriteCopy(const std::filesystem::path& folder, std::string_view name, std::string_view text);
 
 } // namespace service

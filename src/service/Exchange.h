@@ -10,7 +10,7 @@
 namespace service {
 
 enum class Outcome {
-    Answer,      // the operation's answer; its Part reads the fields
+    Answer,      // the operation's answer; its caller reads the fields
     ErrorReply,  // a SOAP fault or a non-blank _d_error; errorText holds the text
     SendFailure, // no reply, or an empty reply, or one that is no SOAP envelope with a Body
 };

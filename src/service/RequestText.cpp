@@ -72,11 +72,11 @@ std::string WhyRequestDoesNotLoad(std::string_view cXml, std::string_view parseE
         if (!XmlChar(code)) {
             char name[16];
             std::snprintf(name, sizeof name, "U+%04X", unsigned(code));
-            return std::string("car\xC3\xA1" "cter ") + name + " no admitido por XML en <" + ElementBefore(cXml, at) + ">";
+            return std::string("carácter ") + name + " no admitido por XML en <" + ElementBefore(cXml, at) + ">";
         }
         at += length;
     }
-    return "la solicitud no es XML v\xC3\xA1lido: " + std::string(parseError);
+    return "la solicitud no es XML válido: " + std::string(parseError);
 }
 
 std::string XmlEscape(std::string_view value)

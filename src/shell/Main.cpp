@@ -4,11 +4,12 @@
 #include "kit/Guarded.h"
 #include "kit/MessageBoxes.h"
 #include "kit/ResourceLibrary.h"
+#include "mxtraza/MxTraza.h"
 #include "platform/Drives.h"
 #include "shell/AppState.h"
 #include "shell/Eventos.h"
 #include "shell/MainWindow.h"
-#include "shell/MxTraza.h"
+#include "shell/TidyMxTraza.h"
 
 #include <QApplication>
 #include <QFont>
@@ -62,7 +63,7 @@ int MAIN(const Pantallas& pantallas)
     // The start-up tidy of the back-office dispensation table, then [User] Clean := today.
     TidyHooks tidy;
     tidy.writeClean = [](const QString& hoy) { EscribeIni(QStringLiteral("User"), QStringLiteral("Clean"), hoy); };
-    TidyMxTraza(MxTrazaPath(unidades.CurrentRoot()), clean, tidy);
+    TidyMxTraza(mxtraza::MxTrazaPath(unidades.CurrentRoot()), clean, tidy);
 
     // The background, the fonts and the icon.
     app.oFondo = QBrush(kit::Bitmap(QStringLiteral("frascosgris")));

@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QLinearGradient>
 #include <QMenuBar>
+#include <QMetaEnum>
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
 #include <QPdfView>
@@ -257,7 +258,11 @@ void MainWindow::SHOWPDF(bool& lActive)
     visor->setDocument(documento_);
     visor->setPageMode(QPdfView::PageMode::MultiPage);
     visor->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    documento_->load(RutaManual());
+    // A manual that does not load leaves the viewer empty, as the reader control would; the log says why.
+    const QString ruta = RutaManual();
+    if (const QPdfDocument::Error error = documento_->load(ruta); error != QPdfDocument::Error::None)
+        qWarning("Manual %s not loaded: %s", qPrintable(ruta),
+                 QMetaEnum::fromType<QPdfDocument::Error>().valueToKey(int(error)));
     visor->pageNavigator()->jump(0, {});
     visor->viewport()->installEventFilter(this);
     visor->setGeometry(AreaCliente());

@@ -1,12 +1,12 @@
 #include "tracing/AceptaRechazados.h"
 
-#include "service/KitAlert.h"
+#include "shell/KitAlert.h"
 #include "service/Copies.h"
 #include "service/Exchange.h"
 #include "service/TransaccionesRequests.h"
 #include "service/XmlGet.h"
 #include "shell/AppState.h"
-#include "shell/MxTraza.h"
+#include "mxtraza/MxTraza.h"
 #include "tables/Table.h"
 #include "kit/Busy.h"
 #include "kit/MessageBoxes.h"
@@ -17,16 +17,16 @@
 
 namespace tracing {
 
-namespace mx = shell::mxtraza;
+namespace mx = mxtraza;
 
 namespace {
 
 const char kAvisoPrimera[] =
-    "Al presionar este bot\xC3\xB3n se mostrar\xC3\xA1n en pantalla s\xC3\xB3lo los Productos   \r\n"
+    "Al presionar este botón se mostrarán en pantalla sólo los Productos   \r\n"
     "que necesiten ser ACEPTADOS antes de poder ser Trazados como dispensados.   \r\n"
     "Una vez Filtrado el archivo, Seleccione los productos a trazar y Presione   \r\n"
-    "Nuevamente el bot\xC3\xB3n para efectuar el Proceso de Aceptaci\xC3\xB3n.\r\n\r\n"
-    "El bot\xC3\xB3n de la derecha permite Deshacer el Filtro y Terminar el Proceso.";
+    "Nuevamente el botón para efectuar el Proceso de Aceptación.\r\n\r\n"
+    "El botón de la derecha permite Deshacer el Filtro y Terminar el Proceso.";
 
 // Only the rows refused for an unconfirmed reception stay in view.
 void PoneFiltroAceptacion(tables::Table& tabla)
@@ -75,7 +75,7 @@ bool AceptaRechazados(VentasPantalla& pantalla)
         return PrimeraPulsacion(pantalla);
 
     service::ServiceObjects objetos;
-    if (!service::Conectar(objetos))
+    if (!shell::Conectar(objetos))
         return false;
 
     std::optional<kit::WaitCursor> espera(std::in_place);

@@ -23,9 +23,9 @@ std::string RequestCancelacion(const service::ServiceAccount& account, const std
     pedido.form = service::HeaderForm::Plain;
     pedido.blanks = service::kNoBlanks;
     pedido.argumentLines = {
-        service::ArgLine("arg0", idTransaccion, "<!--Id transacci\xC3\xB3n a cancelar-->"),
+        service::ArgLine("arg0", idTransaccion, "<!--Id transacción a cancelar-->"),
         service::ArgLine("arg1", account.cUsuario, "<!--Usuario -->"),
-        service::ArgLine("arg2", account.cPassword, "<!--Contrase\xC3\xB1" "a -->"),
+        service::ArgLine("arg2", account.cPassword, "<!--Contraseña -->"),
         service::ArgLine("arg3", Recortado(gtin), "<!--gtin -->"),
         service::ArgLine("arg4", Recortado(serie), "<!--Nro_Serie -->"),
     };

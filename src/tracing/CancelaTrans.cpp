@@ -2,12 +2,12 @@
 
 #include "kit/ListControl.h"
 #include "kit/ListTableModel.h"
-#include "service/KitAlert.h"
+#include "shell/KitAlert.h"
 #include "service/Copies.h"
 #include "service/Exchange.h"
 #include "service/XmlGet.h"
 #include "shell/AppState.h"
-#include "shell/MxTraza.h"
+#include "mxtraza/MxTraza.h"
 #include "tables/Table.h"
 #include "kit/Busy.h"
 #include "kit/MessageBoxes.h"
@@ -19,7 +19,7 @@
 
 namespace tracing {
 
-namespace mx = shell::mxtraza;
+namespace mx = mxtraza;
 
 namespace {
 
@@ -66,7 +66,7 @@ std::optional<bool> CancelaTrans(const QString& idTransaccion, const QString& gt
         return std::nullopt;
 
     service::ServiceObjects objetos;
-    if (!service::Conectar(objetos))
+    if (!shell::Conectar(objetos))
         return false;
 
     std::optional<kit::WaitCursor> espera(std::in_place);

@@ -7,7 +7,7 @@
 #include "kit/Sound.h"
 #include "service/Copies.h"
 #include "service/Exchange.h"
-#include "service/KitAlert.h"
+#include "shell/KitAlert.h"
 #include "service/SendMedicamentos.h"
 #include "service/TransaccionesRequests.h"
 #include "service/XmlGet.h"
@@ -190,7 +190,7 @@ bool Envio::Evento()
 bool Envio::Ejecuta()
 {
     espera_.emplace();
-    if (!service::Conectar(objetos_)) {
+    if (!shell::Conectar(objetos_)) {
         espera_.reset();
         return false;
     }

@@ -1,12 +1,12 @@
 #include "tracing/SendVentas.h"
 
-#include "service/KitAlert.h"
+#include "shell/KitAlert.h"
 #include "service/Copies.h"
 #include "service/Exchange.h"
 #include "service/SendMedicamentos.h"
 #include "service/XmlGet.h"
 #include "shell/AppState.h"
-#include "shell/MxTraza.h"
+#include "mxtraza/MxTraza.h"
 #include "tables/Table.h"
 #include "kit/Busy.h"
 #include "kit/MessageBoxes.h"
@@ -17,7 +17,7 @@
 
 namespace tracing {
 
-namespace mx = shell::mxtraza;
+namespace mx = mxtraza;
 
 namespace {
 
@@ -98,7 +98,7 @@ void BorraInformadas(tables::Table& t)
 bool SendVentas(VentasPantalla& pantalla)
 {
     service::ServiceObjects objetos;
-    if (!service::Conectar(objetos))
+    if (!shell::Conectar(objetos))
         return false;
 
     shell::AppState& app = shell::App();

@@ -10,10 +10,10 @@
 #include "kit/ListTableSource.h"
 #include "kit/MessageBoxes.h"
 #include "kit/Sound.h"
+#include "mxtraza/MxTraza.h"
 #include "platform/Drives.h"
 #include "reports/RptTraza.h"
 #include "shell/AppState.h"
-#include "shell/MxTraza.h"
 #include "tables/Table.h"
 #include "tracing/AceptaRechazados.h"
 #include "tracing/CancelaTrans.h"
@@ -31,7 +31,7 @@
 
 namespace tracing {
 
-namespace mx = shell::mxtraza;
+namespace mx = mxtraza;
 
 namespace {
 

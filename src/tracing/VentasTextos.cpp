@@ -9,7 +9,7 @@ bool PasaFiltroAceptacion(const QString& derror)
 
 QString TextoSolicitudNoEnviada(const QString& causa)
 {
-    return QStringLiteral("No Se Pudo Realizar la Traza...\r\n\r\nLa solicitud no se envi\u00F3: ") + causa;
+    return QStringLiteral("No Se Pudo Realizar la Traza...\r\n\r\nLa solicitud no se envió: ") + causa;
 }
 
 QString TextoResumen(int ok, int errores)

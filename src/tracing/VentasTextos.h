@@ -17,7 +17,7 @@ inline constexpr char kMensajeDispensadoOk[] = "PRODUCTO DISPENSADO OK!";
 
 // The send-failure alert (UTF-8).
 inline constexpr char kSinConexion[] =
-    "No Se Pudo Realizar la Traza...\r\n\r\nSin Conexi\xC3\xB3n a Internet o Servidor con Problemas\r\nReintente...";
+    "No Se Pudo Realizar la Traza...\r\n\r\nSin Conexión a Internet o Servidor con Problemas\r\nReintente...";
 inline constexpr char kTituloError[] = " ERROR";
 
 // The send-failure alert for a request that was never posted (it did not load as XML): names

@@ -2,6 +2,7 @@
 #include "kit/Busy.h"
 #include "kit/Guarded.h"
 #include "kit/ScriptedDesk.h"
+#include "LogCapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,24 +60,29 @@ private slots:
 
     void stepThatEndsRunsNoRecovery()
     {
+        LogCapture log;
         QStringList trace;
         QVERIFY(kit::Guarded([&] { trace << "step"; }, [&] { trace << "recovery"; }));
         QCOMPARE(trace, QStringList{"step"});
+        QVERIFY(log.Lines().isEmpty());
     }
 
     void anyErrorAbandonsTheStep_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("depth");
-        QTest::newRow("kit error") << 0 << 0;
-        QTest::newRow("std error, deep") << 1 << 5;
-        QTest::newRow("anything thrown") << 2 << 2;
+        QTest::addColumn<QStringList>("logged");
+        QTest::newRow("kit error") << 0 << 0 << QStringList{"no se pudo abrir la tabla", "FailDeep"};
+        QTest::newRow("std error, deep") << 1 << 5 << QStringList{"runtime"};
+        QTest::newRow("anything thrown") << 2 << 2 << QStringList{"unknown error"};
     }
 
     void anyErrorAbandonsTheStep()
     {
         QFETCH(int, kind);
         QFETCH(int, depth);
+        QFETCH(QStringList, logged);
+        LogCapture log;
         kit::ScriptedDesk desk;
         kit::DeskScope scope(desk);
         QStringList trace;
@@ -89,8 +95,9 @@ private slots:
             [&] { trace << "recovery"; });
         QVERIFY(!ended);
         QCOMPARE(trace, (QStringList{"before", "recovery"}));
-        QVERIFY(desk.Boxes().isEmpty()); // the error itself is dropped
+        QVERIFY(desk.Boxes().isEmpty()); // the user is not told, the log is
         QVERIFY(!QFile::exists(folder_.filePath("Error.log")));
+        QVERIFY2(log.Has(QStringList{"Guarded step abandoned: "} + logged), qPrintable(log.Lines().join('\n')));
         QVERIFY(!kit::Guarded([&] { FailDeep(0, kind); })); // no recovery branch
     }
 

@@ -4,10 +4,14 @@
 #include "kit/ListLook.h"
 #include "kit/ListTableModel.h"
 #include "kit/ListTableSource.h"
+#include "kit/ScriptedDesk.h"
 #include "tables/Table.h"
+#include "LogCapture.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -316,6 +320,40 @@ private slots:
         table->ClearFilter();
         list->refresh();
         QCOMPARE(model.rowCount(), 25);
+    }
+
+    void damagedTableIsReportedNotJustShownShort()
+    {
+        QTemporaryDir dir;
+        const QString path = makeSales(dir.path(), 30);
+        auto table = tables::Table::Open(path, tables::OpenMode::Shared);
+        // Another program cuts the file: rows 21 to 30 are gone, the header still counts them.
+        QFile file(path + ".dbf");
+        constexpr qint64 kRecordLength = 160;
+        QVERIFY(file.resize(file.size() - 1 - 10 * kRecordLength));
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        kit::ScriptedDesk desk;
+        kit::DeskScope scope(desk);
+        desk.QueueAnswer(kit::kAnswerContinue);
+        LogCapture log;
+        {
+            ListTableSource source(*table);
+            ListTableModel model(source, salesColumns());
+            list->setModel(&model);
+            model.fetchAll();
+            QCOMPARE(model.rowCount(), 20);
+            QTRY_COMPARE(desk.Boxes().size(), 1);
+            model.refresh(); // the same fault is not shown again
+            QTest::qWait(50);
+        }
+        QDir::setCurrent(previous);
+        QCOMPARE(desk.Boxes().size(), 1);
+        QCOMPARE(desk.Boxes()[0].kind, kit::BoxKind::ErrorReport);
+        QVERIFY2(desk.Boxes()[0].text.contains("record 21 is truncated"), qPrintable(desk.Boxes()[0].text));
+        QVERIFY(desk.Boxes()[0].text.contains("list of " + table->Path()));
+        QVERIFY(QFile::exists(dir.filePath("Error.log")));
+        QVERIFY2(log.Has({"list of", "record 21 is truncated"}), qPrintable(log.Lines().join('\n')));
     }
 
     void emptyTableShowsNoRows()

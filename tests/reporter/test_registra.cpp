@@ -1,10 +1,10 @@
 // Recording one outcome in MXTRAZA, with the table busy in other hands for a while.
 #include "support/MxtrazaFixture.h"
 
+#include "mxtraza/MxTraza.h"
 #include "platform/Clock.h"
 #include "reporter/RegistraMxtraza.h"
 #include "reporter/Textos.h"
-#include "shell/MxTraza.h"
 #include "tables/Locks.h"
 #include "tables/Table.h"
 
@@ -213,7 +213,7 @@ TEST_F(ReporterRegistra, AMissingOrDamagedTableIsReportedAtOnce)
         const char* detalle;
     };
     const auto sinCampo = [this](const char* campo) {
-        std::vector<tables::FieldDef> campos = shell::MxTrazaFields();
+        std::vector<tables::FieldDef> campos = mxtraza::MxTrazaFields();
         std::erase_if(campos, [campo](const tables::FieldDef& f) { return f.name == QLatin1String(campo); });
         tables::Table::Create(st_.cTabla, campos, tables::Format::FoxPro2);
     };

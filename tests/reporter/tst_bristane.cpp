@@ -4,11 +4,11 @@
 
 #include "kit/Desk.h"
 #include "kit/ScriptedDesk.h"
+#include "mxtraza/MxTraza.h"
 #include "platform/AutomationObject.h"
 #include "platform/Clock.h"
 #include "reporter/Textos.h"
 #include "service/XmlGet.h"
-#include "shell/MxTraza.h"
 #include "tables/Table.h"
 
 #include <QApplication>

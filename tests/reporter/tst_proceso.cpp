@@ -1,7 +1,7 @@
 // The built bristane run as its own process beside this one, which holds the back-office table.
 // bristane's closing box waits for a user; once the reply copy is written (just before that box)
-// the test has what it checks and ends the process it started. Until its first box the process has
-// loaded no GUI library; its boxes come from the module beside the program.
+// the test has what it checks and ends the process it started. Its boxes come from the module beside
+// the program (test_enlace.cpp checks that the program itself links no GUI library).
 #include "support/Entorno.h"
 
 #include "reporter/Textos.h"
@@ -22,21 +22,11 @@ constexpr char kGtin[] = "07795312002103";
 const QString kBristane = QStringLiteral(QV_BINARY_DIR "/src/bristane");
 const QString kModulo = QStringLiteral(QV_BINARY_DIR "/src/libbristane_boxes.so");
 
-// The shared objects mapped by a running process.
-QString Mapas(qint64 pid)
+// Whether a running process has mapped the box module.
+bool ModuloCargado(qint64 pid)
 {
     QFile f(QStringLiteral("/proc/%1/maps").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromLocal8Bit(f.readAll());
-}
-
-bool TieneGui(const QString& mapas)
-{
-    for (const char* lib : {"/libQt6Widgets.so", "/libQt6Gui.so", "/libQt6Multimedia.so", "/libbristane_boxes.so"})
-        if (mapas.contains(QLatin1String(lib)))
-            return true;
-    return false;
+    return f.open(QIODevice::ReadOnly) && f.readAll().contains(kModulo.toLocal8Bit());
 }
 
 class Proceso {
@@ -109,9 +99,6 @@ private slots:
         // Held for a while after the answer: nothing may be written meanwhile.
         QTest::qWait(500);
         QCOMPARE(b.P().state(), QProcess::Running);
-        const QString antes = Mapas(b.P().processId());
-        QVERIFY(antes.contains(QLatin1String("/libQt6Core.so")));
-        QVERIFY2(!TieneGui(antes), "GUI loaded before the first box");
         bool hay = true;
         e.Copia(reporter::kCopiaReply, &hay);
         QVERIFY(!hay);
@@ -130,10 +117,7 @@ private slots:
             QCOMPARE(filas[0].derror, reporter::kDispensadoOk);
         }
         QCOMPARE(b.P().state(), QProcess::Running); // the closing box waits for the user
-        QTRY_VERIFY_WITH_TIMEOUT(TieneGui(Mapas(b.P().processId())), 10000);
-        const QString despues = Mapas(b.P().processId());
-        QVERIFY(despues.contains(kModulo));
-        QVERIFY(despues.contains(QLatin1String("/libQt6Widgets.so")));
+        QTRY_VERIFY_WITH_TIMEOUT(ModuloCargado(b.P().processId()), 10000);
         QCOMPARE(b.P().state(), QProcess::Running);
         QCOMPARE(b.P().readAllStandardError().indexOf("box module"), -1);
     }

@@ -5,6 +5,7 @@
 #include "service/RequestText.h"
 #include "service/SendMedicamentos.h"
 #include "service/TransaccionesRequests.h"
+#include "LogCapture.h"
 
 #include <sys/stat.h>
 
@@ -133,6 +134,7 @@ TEST_F(CopiesTest, GatheringCallersJoinTheReplies)
 
 TEST_F(CopiesTest, AnUnwritableFolderIsSkippedAndTheExchangeGoesOn)
 {
+    LogCapture log;
     copies.folder = folder.Path() / "no-such-folder";
     copies.requestCopy = "GetStock_Req.xml";
     copies.replyCopy = "GetStock_Res.xml";
@@ -140,6 +142,11 @@ TEST_F(CopiesTest, AnUnwritableFolderIsSkippedAndTheExchangeGoesOn)
     EXPECT_EQ(reply.outcome, Outcome::ErrorReply); // unknown transaction: the service refuses
     EXPECT_EQ(sim.Requests().size(), 1u);
     EXPECT_FALSE(WriteCopy(copies.folder, "GetStock_Req.xml", "x"));
+    // Each copy the exchange could not write is logged with its cause.
+    const QString where = QString::fromStdString((copies.folder / "GetStock_").string());
+    for (const char* copy : {"Req.xml not written: create: No such file or directory",
+                             "Res.xml not written: create: No such file or directory"})
+        EXPECT_TRUE(log.Has({where + copy})) << log.Lines().join('\n').toStdString();
 }
 
 TEST(WriteCopy, EmptyTextIsJustTheEndByte)

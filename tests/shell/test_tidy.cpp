@@ -1,7 +1,8 @@
 // The start-up tidy of MXTRAZA: pack by the Clean date rule, reported rows deleted, ticks cleared,
 // the guarded retry after 3 seconds, Clean written every time.
+#include "mxtraza/MxTraza.h"
 #include "platform/Clock.h"
-#include "shell/MxTraza.h"
+#include "shell/TidyMxTraza.h"
 #include "tables/Table.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <vector>
 
 using namespace shell;
+using namespace mxtraza;
 using tables::OpenMode;
 using tables::Table;
 
@@ -227,17 +229,6 @@ TEST(TidyClock, MissingTableCostsAboutThreeSecondsWhileMessagesRun)
     EXPECT_LT(ms, 6000);
     EXPECT_TRUE(messageRan);
     EXPECT_EQ(clean, FormatCleanDate(platform::Clock::Today()));
-}
-
-TEST(CleanDate, ReadsTwoDigitYearsFrom1970)
-{
-    EXPECT_EQ(ParseCleanDate("05/03/69"), QDate(2069, 3, 5));
-    EXPECT_EQ(ParseCleanDate("05/03/70"), QDate(1970, 3, 5));
-    EXPECT_EQ(ParseCleanDate(" 14/12/26 "), QDate(2026, 12, 14));
-    EXPECT_EQ(ParseCleanDate("14/12/2026"), QDate(2026, 12, 14));
-    EXPECT_FALSE(ParseCleanDate("").isValid());
-    EXPECT_FALSE(ParseCleanDate("14-12-26").isValid());
-    EXPECT_EQ(FormatCleanDate(QDate(2026, 1, 5)), "05/01/26");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The back-office stand-in makes MXTRAZA and MXOBSOC and appends sold units that the tidy then sees.
+#include "mxtraza/MxTraza.h"
 #include "platform/Clock.h"
-#include "shell/MxTraza.h"
+#include "shell/TidyMxTraza.h"
 #include "tables/Table.h"
 
 #include <QDir>
@@ -28,7 +29,7 @@ TEST(Backoffice, MakesMxTrazaWithTheFieldsAndAppendsSales)
 {
     QTemporaryDir dir;
     QDir().mkpath(dir.path() + "/meldorix");
-    const QString path = shell::MxTrazaPath(dir.path());
+    const QString path = mxtraza::MxTrazaPath(dir.path());
     ASSERT_EQ(RunTool({"create-mxtraza", path}), 0);
     ASSERT_EQ(RunTool({"add-sale", path, "--gtin", "07790001112223", "--serie", "S", "--producto", "Ibuprofeno ñ",
                        "--codos", "101", "--nroaf", "A1", "--nrotick", "T9", "--fecha", "02/01/2026", "--hora",
@@ -39,27 +40,27 @@ TEST(Backoffice, MakesMxTrazaWithTheFieldsAndAppendsSales)
               0);
 
     auto t = tables::Table::Open(path, tables::OpenMode::Shared);
-    const auto fields = shell::MxTrazaFields();
+    const auto fields = mxtraza::MxTrazaFields();
     ASSERT_EQ(t->FieldCount(), int(fields.size()));
     for (int i = 0; i < t->FieldCount(); ++i) {
         EXPECT_EQ(t->Field(i).name, fields[size_t(i)].name);
         EXPECT_EQ(t->Field(i).type, fields[size_t(i)].type);
     }
     ASSERT_EQ(t->RecCount(), 4u);
-    EXPECT_EQ(t->Text(shell::mxtraza::kNroSerie).trimmed(), "S1");
-    EXPECT_EQ(t->Text(shell::mxtraza::kProducto).trimmed(), "Ibuprofeno ñ");
-    EXPECT_EQ(t->Date(shell::mxtraza::kFechaOp), QDate(2026, 1, 2));
-    EXPECT_EQ(t->Text(shell::mxtraza::kHora), "10:15");
-    EXPECT_TRUE(t->Logical(shell::mxtraza::kFlag));
-    EXPECT_TRUE(t->Logical(shell::mxtraza::kProcesada));
+    EXPECT_EQ(t->Text(mxtraza::kNroSerie).trimmed(), "S1");
+    EXPECT_EQ(t->Text(mxtraza::kProducto).trimmed(), "Ibuprofeno ñ");
+    EXPECT_EQ(t->Date(mxtraza::kFechaOp), QDate(2026, 1, 2));
+    EXPECT_EQ(t->Text(mxtraza::kHora), "10:15");
+    EXPECT_TRUE(t->Logical(mxtraza::kFlag));
+    EXPECT_TRUE(t->Logical(mxtraza::kProcesada));
     t->GoBottom();
-    EXPECT_TRUE(t->Logical(shell::mxtraza::kError));
-    EXPECT_EQ(t->Text(shell::mxtraza::kDError).trimmed(), "No ha informado la recepcion del producto");
+    EXPECT_TRUE(t->Logical(mxtraza::kError));
+    EXPECT_EQ(t->Text(mxtraza::kDError).trimmed(), "No ha informado la recepcion del producto");
     t->Close();
 
     shell::TidyHooks hooks;
     hooks.wait = [](int) {};
-    shell::TidyMxTraza(path, shell::FormatCleanDate(platform::Clock::Today()), hooks);
+    shell::TidyMxTraza(path, mxtraza::FormatCleanDate(platform::Clock::Today()), hooks);
     QString listing;
     ASSERT_EQ(RunTool({"list", path}, &listing), 0);
     EXPECT_EQ(listing.count('\n'), 1) << listing.toStdString(); // the three reported rows are deleted

@@ -1,11 +1,11 @@
 #include "kit/Desk.h"
 #include "kit/Guarded.h"
 #include "kit/ScriptedDesk.h"
+#include "mxtraza/MxTraza.h"
 #include "platform/Clock.h"
 #include "shell/AppState.h"
 #include "shell/Main.h"
 #include "shell/MainWindow.h"
-#include "shell/MxTraza.h"
 #include "tables/Table.h"
 
 #include <QResource>
@@ -13,6 +13,7 @@
 #include <QtTest>
 
 using namespace shell;
+using namespace mxtraza;
 
 // The whole start-up of the program, its event loop and its shut-down.
 class MainTest : public QObject {

@@ -6,6 +6,7 @@
 #include "kit/StatusBar.h"
 #include "shell/AppState.h"
 #include "shell/MainWindow.h"
+#include "LogCapture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,6 +35,7 @@ private slots:
     void dateAndClockOpenTheDesktopSettings();
     void helpButtonTogglesTheManual();
     void doubleClickClosesOnlyAShownManual();
+    void aManualThatDoesNotLoadIsLogged();
     void closeIsRefusedWhileEscIsHeld();
     void threeWrongKeysThenTheProgramEnds();
     void fourthAttemptEndsEvenWithTheRightKey();
@@ -324,6 +326,21 @@ void MainWindowTest::doubleClickClosesOnlyAShownManual()
     QTest::mouseClick(ventana_->Boton(8), Qt::LeftButton);
     QTest::mouseDClick(ventana_->centralWidget(), Qt::LeftButton, {}, QPoint(20, 560));
     QVERIFY(!ventana_->ManualVisible());
+}
+
+void MainWindowTest::aManualThatDoesNotLoadIsLogged()
+{
+    const QString manual = carpeta_.path() + QStringLiteral("/manual/quorvane.pdf");
+    QVERIFY(QFile::rename(manual, manual + QStringLiteral(".aparte")));
+    LogCapture log;
+    QTest::mouseClick(ventana_->Boton(8), Qt::LeftButton);
+    QVERIFY(ventana_->ManualVisible());
+    QCOMPARE(ventana_->VisorManual()->document()->pageCount(), 0);
+    QVERIFY(desk_.Boxes().isEmpty());
+    QVERIFY2(log.Has({QStringLiteral("Manual "), QStringLiteral("/manual/quorvane.pdf not loaded: FileNotFound")}),
+             qPrintable(log.Lines().join('\n')));
+    QTest::mouseClick(ventana_->Boton(8), Qt::LeftButton);
+    QVERIFY(QFile::rename(manual + QStringLiteral(".aparte"), manual));
 }
 
 void MainWindowTest::closeIsRefusedWhileEscIsHeld()

@@ -2,7 +2,8 @@
 // sales batch on the same table: afterwards no row is lost or doubled, every outcome is in its row,
 // and a reader of its own (python3-dbf) reads the table whole.
 #include "kit/Dialog.h"
-#include "shell/MxTraza.h"
+#include "mxtraza/MxTraza.h"
+#include "shell/TidyMxTraza.h"
 #include "support/Entorno.h"
 #include "tracing/TrazaVentas.h"
 
@@ -24,7 +25,7 @@ using namespace prueba;
 
 namespace {
 
-namespace mx = shell::mxtraza;
+namespace mx = mxtraza;
 
 constexpr int kProcesos = 20;
 constexpr int kRegistros = 12; // per process

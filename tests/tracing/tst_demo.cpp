@@ -10,7 +10,7 @@
 #include "shell/AppState.h"
 #include "shell/Main.h"
 #include "shell/MainWindow.h"
-#include "shell/MxTraza.h"
+#include "mxtraza/MxTraza.h"
 #include "shell/PantallasReferencias.h"
 #include "simulator/Simulator.h"
 #include "tables/Table.h"
@@ -26,7 +26,7 @@
 #include <QTimer>
 #include <QtTest>
 
-namespace mx = shell::mxtraza;
+namespace mx = mxtraza;
 
 namespace {
 
@@ -48,7 +48,7 @@ const VentaDemo kVentas[] = {
 
 void CreaMxTraza(const QString& ruta)
 {
-    tables::Table::Create(ruta, shell::MxTrazaFields(), tables::Format::FoxPro2);
+    tables::Table::Create(ruta, mxtraza::MxTrazaFields(), tables::Format::FoxPro2);
     auto t = tables::Table::Open(ruta, tables::OpenMode::Exclusive);
     for (const VentaDemo& v : kVentas) {
         t->Append();
@@ -99,7 +99,7 @@ void DemoTest::keyThenSalesThenSendAll()
     for (const char* tabla : {"GLNS.DBF", "EVENTOS.DBF"})
         QVERIFY(QFile::copy(QStringLiteral(QV_SOURCE_DIR "/demo/") + QLatin1String(tabla),
                             trabajo + QLatin1Char('/') + QLatin1String(tabla)));
-    CreaMxTraza(shell::MxTrazaPath(c.path()));
+    CreaMxTraza(mxtraza::MxTrazaPath(c.path()));
     QVERIFY(EscribeIni(trabajo + QStringLiteral("/Quorvane.ini"), sim.Url()));
     const QString rcc = QCoreApplication::applicationDirPath() + QStringLiteral("/quorvane.rcc");
     QFile::remove(rcc);
@@ -183,7 +183,7 @@ void DemoTest::keyThenSalesThenSendAll()
     // The two reported rows are gone from the table; the refused one stays, marked in error.
     tables::TableOptions opciones;
     opciones.hideDeleted = false;
-    auto t = tables::Table::Open(shell::MxTrazaPath(c.path()), tables::OpenMode::Shared, opciones);
+    auto t = tables::Table::Open(mxtraza::MxTrazaPath(c.path()), tables::OpenMode::Shared, opciones);
     QCOMPARE(t->RecCount(), 3u);
     for (uint32_t recno : {1u, 2u}) {
         const tables::Record r = t->Read(recno);

@@ -11,6 +11,7 @@
 #include "shell/AppState.h"
 #include "support/Entorno.h"
 #include "tracing/TrazaVentas.h"
+#include "LogCapture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -403,6 +404,37 @@ private slots:
         QCOMPARE(e.desk.Boxes().at(1).kind, kit::BoxKind::Stop);
         QCOMPARE(e.desk.Boxes().at(1).text, QStringLiteral("NO SE HA SELECCIONADO NINGUN ARCHIVO PARA PROCESAR..."));
         QCOMPARE(e.desk.Boxes().at(1).title, QStringLiteral(" ERROR"));
+    }
+
+    void aTableThatWillNotOpenAsksForTheFileAndLogsWhy_data()
+    {
+        QTest::addColumn<bool>("danada");
+        QTest::addColumn<QString>("causa");
+        QTest::newRow("held by another program") << false << QString("in use");
+        QTest::newRow("damaged") << true << QString("is damaged");
+    }
+
+    void aTableThatWillNotOpenAsksForTheFileAndLogsWhy()
+    {
+        QFETCH(bool, danada);
+        QFETCH(QString, causa);
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        e.Agrega(Ventas(2));
+        std::unique_ptr<tables::Table> otro;
+        if (danada) {
+            QFile tabla(e.RutaTabla() + ".dbf");
+            QVERIFY(tabla.resize(tabla.size() - 20));
+        } else {
+            otro = tables::Table::Open(e.RutaTabla(), tables::OpenMode::Exclusive);
+        }
+        LogCapture log;
+        e.desk.QueueFile(QString());
+        QVERIFY(!tracing::TrazaVentas());
+        // What the user sees is the same either way; the log holds the cause.
+        QCOMPARE(e.desk.Boxes().size(), 2);
+        QCOMPARE(e.desk.Boxes().at(0).title, QStringLiteral(" SELECCION DE ARCHIVO MXTRAZA.DBF"));
+        QVERIFY2(log.Has({"Guarded step abandoned: ", causa}), qPrintable(log.Lines().join('\n')));
     }
 
     void aTickedRowIsNotLeftLocked()

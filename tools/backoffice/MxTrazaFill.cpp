@@ -1,7 +1,7 @@
 #include "backoffice/MxTrazaFill.h"
 
+#include "mxtraza/MxTraza.h"
 #include "platform/Clock.h"
-#include "shell/MxTraza.h"
 
 namespace backoffice {
 
@@ -11,7 +11,7 @@ bool Every(int n, int i) { return n > 0 && i % n == 0; }
 
 void AppendGeneratedUnits(tables::Table& t, int rows, const FillMarks& marks)
 {
-    using namespace shell::mxtraza;
+    using namespace mxtraza;
     const QDate today = platform::Clock::Today();
     for (int i = 1; i <= rows; ++i) {
         t.Append();
@@ -29,6 +29,13 @@ void AppendGeneratedUnits(tables::Table& t, int rows, const FillMarks& marks)
         if (Every(marks.deletedEvery, i))
             t.Delete();
     }
+}
+
+void CreateGeneratedMxTraza(const QString& path, int rows, const FillMarks& marks)
+{
+    tables::Table::Create(path, mxtraza::MxTrazaFields(), tables::Format::FoxPro2);
+    auto t = tables::Table::Open(path, tables::OpenMode::Exclusive);
+    AppendGeneratedUnits(*t, rows, marks);
 }
 
 } // namespace backoffice

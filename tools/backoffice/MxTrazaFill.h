@@ -14,4 +14,7 @@ struct FillMarks {
 // affiliates and tickets.
 void AppendGeneratedUnits(tables::Table& mxtraza, int rows, const FillMarks& marks);
 
+// Makes a FoxPro 2 MXTRAZA at `path` holding `rows` generated units.
+void CreateGeneratedMxTraza(const QString& path, int rows, const FillMarks& marks);
+
 } // namespace backoffice

@@ -1,8 +1,8 @@
 // A stand-in for the back-office sales system: makes the dispensation table MXTRAZA and the insurer
 // table MXOBSOC, and appends sold units, for the demo and the tests. Run with --help.
 #include "backoffice/MxTrazaFill.h"
+#include "mxtraza/MxTraza.h"
 #include "platform/Clock.h"
-#include "shell/MxTraza.h"
 #include "tables/Table.h"
 
 #include <QCoreApplication>
@@ -113,7 +113,7 @@ void CreateMxTraza(const Args& args)
     const tables::Format format = f == "vfp" ? tables::Format::VisualFoxPro
                                   : f == "dbase3" ? tables::Format::DBase3
                                                   : tables::Format::FoxPro2;
-    tables::Table::Create(args.table, shell::MxTrazaFields(), format);
+    tables::Table::Create(args.table, mxtraza::MxTrazaFields(), format);
 }
 
 void CreateMxObsoc(const Args& args)
@@ -123,7 +123,7 @@ void CreateMxObsoc(const Args& args)
 
 void PutSale(tables::Table& t, const Args& args, int index, int count)
 {
-    using namespace shell::mxtraza;
+    using namespace mxtraza;
     QString serie = args.Value("serie");
     if (count > 1)
         serie += QString::number(index + 1);

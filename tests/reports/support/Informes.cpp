@@ -1,8 +1,8 @@
 #include "support/Informes.h"
 
 #include "kit/Report.h"
+#include "mxtraza/MxTraza.h"
 #include "reports/RptTraza.h"
-#include "shell/MxTraza.h"
 #include "tables/Table.h"
 
 #include <QDir>
@@ -47,9 +47,9 @@ QStringList Lineas(const kit::PrinterDevice& device, int pagina)
 TablaVentas::TablaVentas(int filas, const QList<int>& borradas)
 {
     const QString ruta = dir_.filePath(QStringLiteral("mxtraza.dbf"));
-    tables::Table::Create(ruta, shell::MxTrazaFields(), tables::Format::FoxPro2);
+    tables::Table::Create(ruta, mxtraza::MxTrazaFields(), tables::Format::FoxPro2);
     tabla_ = tables::Table::Open(ruta, tables::OpenMode::Shared);
-    namespace mx = shell::mxtraza;
+    namespace mx = mxtraza;
     for (int i = 1; i <= filas; ++i) {
         tabla_->Append();
         tabla_->Put(mx::kNroTran, QStringLiteral("T%1").arg(i));

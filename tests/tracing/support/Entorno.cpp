@@ -2,15 +2,15 @@
 
 #include "kit/Dialog.h"
 #include "kit/ListControl.h"
+#include "mxtraza/MxTraza.h"
 #include "shell/AppState.h"
-#include "shell/MxTraza.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace prueba {
 
-namespace mx = shell::mxtraza;
+namespace mx = mxtraza;
 
 Entorno::Entorno(int anchoNroTran) : library_(QStringLiteral(QV_BINARY_DIR "/quorvane.rcc"))
 {
@@ -23,7 +23,7 @@ Entorno::Entorno(int anchoNroTran) : library_(QStringLiteral(QV_BINARY_DIR "/quo
     QDir::setCurrent(dir_.path());
     QDir(dir_.path()).mkpath(QStringLiteral("meldorix"));
 
-    std::vector<tables::FieldDef> campos = shell::MxTrazaFields();
+    std::vector<tables::FieldDef> campos = mxtraza::MxTrazaFields();
     for (tables::FieldDef& campo : campos) {
         if (campo.name == QLatin1String(mx::kNroTran))
             campo.length = anchoNroTran;

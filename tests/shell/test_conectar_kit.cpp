@@ -1,4 +1,4 @@
-#include "service/KitAlert.h"
+#include "shell/KitAlert.h"
 
 #include "kit/Desk.h"
 #include "kit/ScriptedDesk.h"
@@ -12,7 +12,7 @@ TEST(ConectarWithTheKit, ShowsTheAttentionBoxWhenTheXmlObjectCannotBeMade)
     kit::DeskScope scope(desk);
     platform::ObjectFactory::FailNext("MSXML2.DOMDocument", 2, platform::kRegdbEClassNotReg);
     service::ServiceObjects objects;
-    EXPECT_FALSE(service::Conectar(objects));
+    EXPECT_FALSE(shell::Conectar(objects));
     platform::ObjectFactory::ClearFailures();
     ASSERT_EQ(desk.Boxes().size(), 1);
     EXPECT_EQ(desk.Boxes()[0].kind, kit::BoxKind::Attention);
@@ -25,6 +25,6 @@ TEST(ConectarWithTheKit, ShowsNothingWhenBothObjectsAreMade)
     kit::ScriptedDesk desk;
     kit::DeskScope scope(desk);
     service::ServiceObjects objects;
-    EXPECT_TRUE(service::Conectar(objects));
+    EXPECT_TRUE(shell::Conectar(objects));
     EXPECT_TRUE(desk.Boxes().isEmpty());
 }

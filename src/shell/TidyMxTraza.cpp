@@ -1,14 +1,15 @@
-#include "shell/MxTraza.h"
+#include "shell/TidyMxTraza.h"
 
+#include "mxtraza/MxTraza.h"
 #include "platform/Clock.h"
-#include "platform/Settings.h"
 #include "platform/Wait.h"
 
 #include <QtGlobal>
-#include <memory>
 
 namespace shell {
 namespace {
+
+namespace mx = mxtraza;
 
 constexpr int kRetryWaitMs = 3000;
 constexpr int kDaysBeforePack = 7;
@@ -29,9 +30,9 @@ void TidyOnce(const QString& path, const QDate& clean, const tables::TableOption
     exclusive.hideDeleted = true;
     auto table = tables::Table::Open(path, tables::OpenMode::Exclusive, exclusive);
     const QDate today = platform::Clock::Today();
-    const int procesada = FieldOf(*table, mxtraza::kProcesada);
-    const int error = FieldOf(*table, mxtraza::kError);
-    const int flag = FieldOf(*table, mxtraza::kFlag);
+    const int procesada = FieldOf(*table, mx::kProcesada);
+    const int error = FieldOf(*table, mx::kError);
+    const int flag = FieldOf(*table, mx::kFlag);
     const auto visit = [=](tables::Table& row) {
         if (row.Get(procesada).toBool() && !row.Get(error).toBool()) {
             row.Lock();
@@ -64,53 +65,9 @@ bool GuardedTidy(const QString& path, const QDate& clean, const tables::TableOpt
 
 } // namespace
 
-QString MxTrazaPath(const QString& driveRoot)
-{
-    QString root = driveRoot;
-    while (root.endsWith(QLatin1Char('/')))
-        root.chop(1);
-    return root + QStringLiteral("/meldorix/mxtraza");
-}
-
-std::vector<tables::FieldDef> MxTrazaFields()
-{
-    using namespace mxtraza;
-    return {
-        {kFlag, 'L', 1, 0},     {kNroTran, 'C', 20, 0},  {kFechaOp, 'D', 8, 0},    {kHora, 'C', 5, 0},
-        {kGtin, 'C', 14, 0},    {kNroSerie, 'C', 20, 0}, {kProducto, 'C', 40, 0},  {kCodOs, 'C', 10, 0},
-        {kNroAf, 'C', 20, 0},   {kNroTick, 'C', 20, 0},  {kDError, 'C', 100, 0},   {kComent, 'C', 60, 0},
-        {kProcesada, 'L', 1, 0}, {kError, 'L', 1, 0},
-    };
-}
-
-QDate ParseCleanDate(const QString& text)
-{
-    const QStringList parts = text.trimmed().split(QLatin1Char('/'));
-    if (parts.size() != 3)
-        return {};
-    bool okDay = false, okMonth = false, okYear = false;
-    const int day = parts[0].trimmed().toInt(&okDay);
-    const int month = parts[1].trimmed().toInt(&okMonth);
-    const QString yearText = parts[2].trimmed();
-    int year = yearText.toInt(&okYear);
-    if (!okDay || !okMonth || !okYear)
-        return {};
-    if (yearText.size() <= 2)
-        year += year < 70 ? 2000 : 1900;
-    else if (yearText.size() != 4)
-        return {};
-    const QDate date(year, month, day);
-    return date.isValid() ? date : QDate();
-}
-
-QString FormatCleanDate(const QDate& date)
-{
-    return platform::IniValue::DateText(date);
-}
-
 void TidyMxTraza(const QString& path, const QString& storedClean, const TidyHooks& hooks)
 {
-    const QDate clean = ParseCleanDate(storedClean);
+    const QDate clean = mx::ParseCleanDate(storedClean);
     if (!GuardedTidy(path, clean, hooks.tableOptions)) {
         if (hooks.wait)
             hooks.wait(kRetryWaitMs);
@@ -119,7 +76,7 @@ void TidyMxTraza(const QString& path, const QString& storedClean, const TidyHook
         GuardedTidy(path, clean, hooks.tableOptions);
     }
     if (hooks.writeClean)
-        hooks.writeClean(FormatCleanDate(platform::Clock::Today()));
+        hooks.writeClean(mx::FormatCleanDate(platform::Clock::Today()));
 }
 
 } // namespace shell

@@ -1,16 +1,13 @@
 #pragma once
-// The back-office dispensation table MXTRAZA: its place, alias and fields, and the start-up tidy.
+// The back-office dispensation table MXTRAZA: its place and fields, and the dates of its tidy.
 #include "tables/Table.h"
 
 #include <QDate>
 #include <QString>
-#include <functional>
 #include <vector>
 
-namespace shell {
-
 namespace mxtraza {
-inline constexpr char kAlias[] = "MXTRAZA";
+
 inline constexpr char kFlag[] = "FLAG";           // L ticked for sending
 inline constexpr char kNroTran[] = "NROTRAN";     // C transaction code of the last report
 inline constexpr char kFechaOp[] = "FECHAOP";     // D date of the dispensation
@@ -25,7 +22,6 @@ inline constexpr char kDError[] = "DERROR";       // C text of the last outcome
 inline constexpr char kComent[] = "COMENT";       // back-office comment
 inline constexpr char kProcesada[] = "PROCESADA"; // L reported and accepted
 inline constexpr char kError[] = "ERROR";         // L last report refused
-} // namespace mxtraza
 
 // "<driveRoot>/meldorix/mxtraza" (the engine adds ".dbf" and finds the name without regard to case).
 QString MxTrazaPath(const QString& driveRoot);
@@ -38,21 +34,4 @@ QDate ParseCleanDate(const QString& text);
 // A date in the same format, as the settings file stores dates.
 QString FormatCleanDate(const QDate& date);
 
-struct TidyHooks {
-    // Waits the given milliseconds while window messages are processed. Default: a local event loop
-    // (a plain sleep without an application object).
-    std::function<void(int milliseconds)> wait;
-    // Stores [User] Clean. Called once at the end of every tidy with today's date text.
-    std::function<void(const QString& clean)> writeClean;
-    // Options of the exclusive open (file I/O seam for tests).
-    tables::TableOptions tableOptions;
-};
-
-// The start-up tidy: exclusive open of the table at `path`; a pack when today (platform::Clock)
-// is later than `storedClean` + 7 days (or `storedClean` is no date); every visible row with
-// PROCESADA true and ERROR false marked deleted, FLAG false on every visible row. On any failure
-// the table is closed, 3 seconds are waited, and the steps run once more, a second failure being
-// dropped without a message. Finally writeClean(today). Never throws.
-void TidyMxTraza(const QString& path, const QString& storedClean, const TidyHooks& hooks = {});
-
-} // namespace shell
+} // namespace mxtraza

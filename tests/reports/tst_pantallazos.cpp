@@ -49,12 +49,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    PlataformaDePrueba();
-    QApplication app(argc, argv);
-    PantallazosTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QV_PANTALLAZOS_MAIN(PantallazosTest)
 
 #include "tst_pantallazos.moc"

@@ -35,11 +35,6 @@ void PutLe32(unsigned char* p, uint32_t v)
         p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
-QString ErrnoText(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
-}
-
 // Holds the memo allocation byte for the life of the object (shared tables only).
 class AllocationLock {
 public:

@@ -1,5 +1,8 @@
 // Writes the seed corpora: make_corpus <folder> fills <folder>/<target>/ with small valid inputs in
 // each target's input layout (see the head of each target's source).
+#include "support/CdxFixture.h"
+#include "support/CdxTable.h"
+#include "support/ExpressionShape.h"
 #include "support/FuzzFiles.h"
 
 #include "tables/Table.h"
@@ -162,6 +165,57 @@ void ArgumentSeeds()
     Seed(QStringLiteral("argument"), QStringLiteral("utf8"), "07795312002103;S4;OS;1;T;PEÑA ÁCIDO<END>trailing");
 }
 
+// Index files of the cdx target's table, written by the tests' index writer: four tags (text,
+// number, date, and a text key over a function with a FOR condition), in full and in small pages.
+void CdxSeeds()
+{
+    using namespace testkit::cdxfile;
+    const QString path = fuzz::ScratchPath(QStringLiteral("seed-x.dbf"));
+    fuzz::RemoveFile(path);
+    fuzz::MakeCdxTable(path);
+    auto t = tables::Table::Open(path, tables::OpenMode::Shared, {.hideDeleted = false});
+    std::vector<TagSpec> tags{{"NAME", "name", "", 10, true, 0x60, 0, {}},
+                              {"AMOUNT", "amount", "", 8, false, 0x60, 0, {}},
+                              {"WHEN", "when", "", 8, false, 0x60, 0, {}},
+                              {"UPOK", "UPPER(name)", "ok", 10, true, 0x60, 0, {}}};
+    for (uint32_t n = 1; n <= t->RecCount(); ++n) {
+        const tables::Record r = t->Read(n);
+        const QByteArray name = r.Get(QStringLiteral("NAME")).toString().toLatin1();
+        tags[0].keys.push_back({TextKey(name, 10), n});
+        tags[1].keys.push_back({NumberKey(r.Get(QStringLiteral("AMOUNT")).toDouble()), n});
+        tags[2].keys.push_back({DateKey(r.Get(QStringLiteral("WHEN")).toDate()), n});
+        if (r.Get(QStringLiteral("OK")).toBool())
+            tags[3].keys.push_back({TextKey(name.toUpper(), 10), n});
+    }
+    for (const Layout layout : {Layout{}, Layout{2, 2}})
+        for (const int flags : {0, 1, 2, 3, 4, 7})
+            Seed(QStringLiteral("cdx"), QStringLiteral("tags%1-%2").arg(layout.leafKeys).arg(flags),
+                 char(flags) + Make(tags, layout));
+}
+
+// Key and FOR expressions of the kinds the back-office uses, over a filled record.
+void ExpressionSeeds()
+{
+    const char* const expressions[] = {
+        "UPPER(NOMBRE)+DTOS(FECHA)", "STR(CODIGO,5)+STR(CANT,10,2)", "DTOC(FECHA)", "SUBS(NOMBRE,2,3)-CIUDAD",
+        "PADL(ALLT(NOMBRE),12,'0')", "IIF(ACTIVO,LEFT(NOMBRE,4),RIGHT(CIUDAD,4))", "VAL(NOMBRE)+CANT-1",
+        "!DELETED() .AND. FECHA >= FECHA - 30 .OR. NOMBRE = [A]", ".NOT. ventas->ACTIVO .AND. CANT#0",
+        "LOWER(TRIM(CIUDAD))+LTRIM(NOMBRE) == 'x'", "STR(ENTERO)+STR(DOBLE,12,3)+STR(PRECIO,8,2)",
+    };
+    for (uint8_t flags = 0; flags < 4; ++flags) {
+        const tables::TableShape shape = fuzz::ExpressionShape(flags & 1, flags & 2 ? 850 : 1252);
+        QByteArray record = tables::BlankRecord(shape);
+        const QVariant values[] = {QStringLiteral("Ñandú 12"), QStringLiteral("Córdoba"), -12.5, 42,
+                                   QDate(2024, 2, 29), true};
+        for (int i = 0; i < 6; ++i)
+            tables::EncodeField(shape, i, record.data(), values[i]);
+        int n = 0;
+        for (const char* e : expressions)
+            Seed(QStringLiteral("expression"), QStringLiteral("seed-%1-%2").arg(flags).arg(n++),
+                 QByteArray(1, char(flags)) + e + QByteArray(1, '\0') + record);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -172,10 +226,12 @@ int main(int argc, char** argv)
     }
     gOut = QString::fromLocal8Bit(argv[1]);
     TableSeeds();
+    CdxSeeds();
     MemoSeeds(QStringLiteral("fpt"), tables::Format::FoxPro2);
     MemoSeeds(QStringLiteral("dbt"), tables::Format::DBase3);
     SettingsSeeds();
     ReplySeeds();
     ArgumentSeeds();
+    ExpressionSeeds();
     return 0;
 }

@@ -13,6 +13,8 @@
 //   0x7FFFFFFE - n            write  the lock of record n                 Lock()/Append() to UnlockAll(),
 //                                                                         another row's lock, or close
 //   (in the .fpt) kMemoByte   write  a memo allocation                    reading and raising next-free
+//   (in the .cdx) kIndexByte  write  an index change (see Cdx.h)          reading the pages it changes,
+//                                                                         writing the row and the pages
 //
 // - An exclusive open takes kShareByte for writing without waiting: it fails while any shared or
 //   exclusive open holds the byte; once held, every other open fails. Shared opens take it for reading,
@@ -42,6 +44,7 @@ namespace tables::locks {
 inline constexpr off_t kShareByte = 0x7FFFFFFF;
 inline constexpr off_t kHeaderByte = 0x7FFFFFFE;
 inline constexpr off_t kMemoByte = 0x7FFFFFFE;
+inline constexpr off_t kIndexByte = 0x7FFFFFFE;
 
 inline constexpr int kLockTries = 50;
 inline constexpr auto kLockPause = std::chrono::milliseconds(10);

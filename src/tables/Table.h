@@ -1,7 +1,7 @@
 #pragma once
 // The table engine: dBASE III / FoxPro 2 / Visual FoxPro .dbf files with .fpt (or dBASE III .dbt)
-// memos, opened shared
-// or exclusively, with FoxPro-compatible record and append locks between processes.
+// memos and their structural compound index (.cdx), opened shared or exclusively, with
+// FoxPro-compatible record, append and index locks between processes.
 //
 // Quick use:
 //     auto t = tables::Table::Open("/c/meldorix/mxtraza", tables::OpenMode::Shared);   // ".dbf" added
@@ -20,10 +20,15 @@
 // - Changes to the current row are kept in memory and written when the row is left, on Commit,
 //   UnlockAll, Lock of another row, Close and destruction (always before its lock is released).
 // - Read(n) gives any physical row by number without moving the current row: one read of one
-//   record, no scan. It is what a list over a big table uses.
+//   record, no scan. It is what a list over a big table uses, with ScanVisible to find its rows.
+// - A table whose header flags a structural index opens its .cdx (missing: NotFound naming it) and
+//   keeps every tag in step with each row it writes (append, field write, delete, recall) and
+//   rebuilds them on Pack (see Cdx.h). The engine never reads through an index: moves stay physical.
+//   A tag it cannot keep makes the table read-only: every write throws naming the tag and its
+//   expression. A damaged index throws Damaged naming the .cdx, and no write goes on with it.
 // - Every failure throws TableError naming the file, with the system's error text.
-// - Not handled: compound index files (.cdx) are neither read nor updated; dBASE IV memo files are
-//   refused. A Table and the Records it gives are used from one thread.
+// - Not handled: dBASE IV memo files are refused. A Table and the Records it gives are used from one
+//   thread.
 #include "tables/FileIo.h"
 #include "tables/TableError.h"
 
@@ -170,6 +175,10 @@ public:
 
     // Random access for lists: the physical row recno (1..RecCount()), current row untouched.
     Record Read(uint32_t recno) const;
+    // For lists: calls visible(recno) for every visible row among the physical rows first..last (cut
+    // at RecCount()), in order, as the moves see them, current row untouched. The rows are read in
+    // large blocks, one read per block, not one per row; visible must not use the table.
+    void ScanVisible(uint32_t first, uint32_t last, const std::function<void(uint32_t recno)>& visible);
 
     struct Impl;
 

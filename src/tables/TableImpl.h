@@ -1,6 +1,7 @@
 #pragma once
 // Inside of the table engine: the state of one open table (internal to the engine).
 #include "platform/Clock.h"
+#include "tables/Cdx.h"
 #include "tables/Dbf.h"
 #include "tables/Locks.h"
 #include "tables/Memo.h"
@@ -23,9 +24,9 @@ using Kind = TableError::Kind;
 
 inline constexpr uint32_t kCacheBytes = 256 * 1024; // read-ahead of an exclusive table
 inline constexpr size_t kPackChunk = 1 << 20;
+inline constexpr size_t kScanChunk = 1 << 20; // rows read at once by ScanVisible
 inline constexpr char kEndMark = 0x1A;
 
-QString ErrnoText(int err);
 bool IsBusy(int err);
 bool Exists(FileIo& io, const std::string& path);
 // The existing path whose components match path's without regard to case; empty when none. Throws
@@ -62,9 +63,12 @@ struct Table::Impl {
     bool headerLocked = false; // the append lock, held from Append until its row is written
     std::shared_ptr<bool> netErr; // the owner's network-error flag, or null
     std::unique_ptr<MemoFile> memo;
+    std::unique_ptr<CdxFile> cdx; // the structural index, when the header flags one
+    QByteArray original;          // with an index: the current row as it was before its first change
     QByteArray cache;         // rows [cacheFirst, cacheFirst + cacheRows) of an exclusive table
     uint32_t cacheFirst = 0;
     uint32_t cacheRows = 0;
+    bool memoRowsChecked = false; // CheckMemoRows found every row's memo whole
 
     bool Shared() const { return mode == OpenMode::Shared; }
     void SetNetErr(bool refused) const
@@ -92,7 +96,12 @@ struct Table::Impl {
         if (n < 0)
             FailErrno("cannot read", errno);
         if (size_t(n) != size)
-            Fail(Kind::Damaged, QStringLiteral("table is damaged: record %1 is truncated").arg(recnoForMessage));
+            FailTruncated(recnoForMessage);
+    }
+
+    [[noreturn]] void FailTruncated(uint32_t recno) const
+    {
+        Fail(Kind::Damaged, QStringLiteral("table is damaged: record %1 is truncated").arg(recno));
     }
 
     void WriteExact(const char* data, size_t size, off_t at) const
@@ -142,14 +151,38 @@ struct Table::Impl {
 
     void FlushRow()
     {
+        if (!appending && !dirty)
+            return;
+        if (cdx)
+            FlushIndexed();
+        else
+            WriteRow();
+    }
+
+    void WriteRow()
+    {
         if (appending) {
             WriteAppended();
             return;
         }
-        if (!dirty)
-            return;
         WriteRecord(recno, buf.constData());
         dirty = false;
+    }
+
+    // TableIndex.cpp: the index side of the table.
+    void OpenIndex();             // opens the structural index when the header flags one
+    void FlushIndexed();          // writes the current row and its keys in every tag
+    RowSource IndexRows();        // the rows of this table, for the index
+    RowSource RowsOf(int file, uint32_t rows); // the rows of a copy of this table (a pack's)
+    void KeepOriginal()           // called before every change of the current row
+    {
+        if (cdx && !dirty && !appending)
+            original = buf;
+    }
+    void RequireWritable() const
+    {
+        if (cdx)
+            cdx->RequireWritable();
     }
 
     void UnlockHeader()
@@ -258,6 +291,7 @@ struct Table::Impl {
         appending = 0;
         dirty = false;
         memo.reset();
+        cdx.reset();
         io->Close(fd);
         fd = -1;
     }
@@ -287,6 +321,11 @@ struct Table::Impl {
         lastUpdate = today;
         modified = false;
     }
+
+    // Before the first memo written through this table: every row's memo must read and lie apart from
+    // the others', or a memo written (at the next free block or in place) could land on another row's.
+    // Throws TableError naming the file and the row.
+    void CheckMemoRows();
 
     QString ReadMemo(uint32_t block) const
     {

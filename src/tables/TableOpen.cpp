@@ -181,11 +181,13 @@ std::unique_ptr<Table> Table::Open(const QString& path, OpenMode mode, const Tab
                                           .arg(kind == MemoKind::Dbt ? QStringLiteral(".dbt") : QStringLiteral(".fpt")));
             m.memo = std::make_unique<MemoFile>(m.io, memoPath, m.Shared(), kind);
         }
+        m.OpenIndex();
         m.blank = BlankRecord(*m.shape);
         m.buf = m.blank;
         table->GoTop();
     } catch (...) {
         m.memo.reset();
+        m.cdx.reset();
         m.io->Close(m.fd);
         m.fd = -1;
         throw;
@@ -229,6 +231,8 @@ void Table::Close()
     try {
         d->FlushRow();
         d->WriteHeader();
+        if (d->cdx)
+            d->cdx->Flush();
     } catch (...) {
         d->CloseFiles();
         throw;

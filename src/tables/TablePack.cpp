@@ -12,11 +12,11 @@
 #include <vector>
 
 // A pack writes the packed table beside the old one and renames it over, so that a process killed at
-// any moment leaves a table that opens whole. With a memo file (T.fpt here, T.dbt alike), two files
-// change together:
-//   1. T.dbf.pack and T.fpt.pack are written and synced   killed here: the old pair is whole
-//   2. rename T.dbf.pack -> T.dbf.ready (commit point)     from here on the new pair is the table
-//   3. rename T.fpt.pack -> T.fpt
+// any moment leaves a table that opens whole. With a memo file (T.fpt here, T.dbt alike) or a
+// structural index (T.cdx, rebuilt from the packed rows), the files change together:
+//   1. T.dbf.pack, T.fpt.pack, T.cdx.pack are written and synced   killed here: the old files are whole
+//   2. rename T.dbf.pack -> T.dbf.ready (commit point)     from here on the new files are the table
+//   3. rename T.fpt.pack -> T.fpt, T.cdx.pack -> T.cdx
 //   4. rename T.dbf.ready -> T.dbf
 // Every open first calls RecoverPack. When T.dbf can be held exclusively (the packer is gone), it
 // finishes steps 3 and 4 if T.dbf.ready exists, else removes the copies a pack killed before step 2
@@ -67,7 +67,8 @@ void RemoveLeftover(FileIo& io, const std::string& path)
         qWarning("Cannot remove %s: %s", path.c_str(), std::strerror(errno));
 }
 
-// The memo copies of a pack: T.fpt.pack and T.dbt.pack beside the memo files that exist.
+// The copies a pack makes of the files beside the table: T.fpt.pack, T.dbt.pack and T.cdx.pack
+// beside the memo and index files that exist.
 std::vector<std::pair<std::string, std::string>> MemoCopies(FileIo& io, const QString& tablePath)
 {
     std::vector<std::pair<std::string, std::string>> copies;
@@ -76,6 +77,9 @@ std::vector<std::pair<std::string, std::string>> MemoCopies(FileIo& io, const QS
         if (!memo.isEmpty())
             copies.emplace_back(Encoded(memo) + kPackSuffix, Encoded(memo));
     }
+    const QString index = CdxFile::PathFor(io, tablePath);
+    if (!index.isEmpty())
+        copies.emplace_back(Encoded(index) + kPackSuffix, Encoded(index));
     return copies;
 }
 
@@ -133,6 +137,7 @@ void Table::Pack(const std::function<void(Table&)>& visit)
 {
     if (d->Shared())
         d->Fail(Kind::Usage, QStringLiteral("pack needs the table open exclusively"));
+    d->RequireWritable();
     Commit();
     Impl& m = *d;
     const std::string temp = m.path8 + kPackSuffix;
@@ -141,6 +146,8 @@ void Table::Pack(const std::function<void(Table&)>& visit)
     const QString memoPath = withMemo ? MemoPathFor(*m.io, m.path, memoKind) : QString();
     const std::string memo8 = Encoded(memoPath);
     const std::string memoTemp = memo8 + kPackSuffix;
+    const std::string index8 = m.cdx ? Encoded(m.cdx->Path()) : std::string();
+    const std::string indexTemp = index8 + kPackSuffix;
 
     if (m.io->Unlink(temp) != 0 && errno != ENOENT)
         m.FailErrno("cannot remove an old packed copy", errno);
@@ -153,6 +160,7 @@ void Table::Pack(const std::function<void(Table&)>& visit)
     std::unique_ptr<MemoFile> newMemo;
     bool committed = false; // the packed copy is the table now (or will be, once an open recovers it)
     bool switched = false;  // this object works on the packed copy
+    bool indexOpen = !m.cdx; // the index is open on its new file
     try {
         auto write = [&](const char* data, size_t size, off_t at) {
             const ssize_t n = m.io->PWrite(out, data, size, at);
@@ -233,13 +241,18 @@ void Table::Pack(const std::function<void(Table&)>& visit)
             newMemo->Sync();
             newMemo.reset();
         }
+        if (m.cdx)
+            m.cdx->WriteRebuilt(QFile::decodeName(indexTemp.c_str()), m.RowsOf(out, keptCount));
         if (m.io->Fsync(out) != 0)
             m.FailErrno("cannot sync the packed copy", errno);
-        if (withMemo) {
+        if (withMemo || m.cdx) {
             const std::string ready = m.path8 + kReadySuffix;
             RenameOrFail(*m.io, temp, ready, m.path);
             committed = true;
-            RenameOrFail(*m.io, memoTemp, memo8, m.path);
+            if (withMemo)
+                RenameOrFail(*m.io, memoTemp, memo8, m.path);
+            if (m.cdx)
+                RenameOrFail(*m.io, indexTemp, index8, m.path);
             RenameOrFail(*m.io, ready, m.path8, m.path);
         } else {
             RenameOrFail(*m.io, temp, m.path8, m.path);
@@ -255,6 +268,11 @@ void Table::Pack(const std::function<void(Table&)>& visit)
         m.dirty = false;
         if (withMemo)
             m.memo = std::make_unique<MemoFile>(m.io, memoPath, false, memoKind);
+        if (m.cdx) {
+            m.cdx->Reopen();
+            m.cdx->Flush();
+        }
+        indexOpen = true;
         SyncFolderOf(*m.io, m.path);
     } catch (...) {
         newMemo.reset();
@@ -263,8 +281,10 @@ void Table::Pack(const std::function<void(Table&)>& visit)
         if (!committed) {
             if (withMemo)
                 RemoveLeftover(*m.io, memoTemp); // before the table's copy, which an open looks for
+            if (m.cdx)
+                RemoveLeftover(*m.io, indexTemp);
             RemoveLeftover(*m.io, temp);
-        } else if (!switched || (withMemo && !m.memo)) {
+        } else if (!switched || (withMemo && !m.memo) || !indexOpen) {
             m.CloseFiles(); // the old files are no longer the table; the next open finishes the pack
         }
         m.dirty = false;

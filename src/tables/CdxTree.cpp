@@ -1,0 +1,269 @@
+#include "tables/CdxTree.h"
+
+#include <algorithm>
+
+namespace tables::cdx {
+
+namespace {
+
+Entry Summary(const Node& node)
+{
+    return Entry{node.entries.back().key, node.entries.back().recno, node.offset};
+}
+
+} // namespace
+
+Node Tree::ReadNode(uint32_t offset)
+{
+    return store_.ReadNode(offset, format_);
+}
+
+std::vector<Tree::Step> Tree::Descend(const QByteArray& key, uint32_t recno)
+{
+    std::vector<Step> path;
+    uint32_t at = root_;
+    for (;;) {
+        for (const Step& s : path)
+            if (s.node.offset == at)
+                throw Damage(QStringLiteral("the B-tree loops back to page %1").arg(at));
+        if (path.size() >= size_t(kMaxDepth))
+            throw Damage(QStringLiteral("the B-tree is deeper than %1 levels").arg(kMaxDepth));
+        Node node = ReadNode(at);
+        const auto& entries = node.entries;
+        if (node.Leaf()) {
+            size_t pos = 0;
+            while (pos < entries.size() && Compare(key, recno, entries[pos]) > 0)
+                ++pos;
+            path.push_back({std::move(node), pos});
+            return path;
+        }
+        if (entries.empty())
+            throw Damage(QStringLiteral("interior page %1 is empty").arg(at));
+        size_t i = 0;
+        while (i + 1 < entries.size() && Compare(key, recno, entries[i]) > 0)
+            ++i;
+        at = entries[i].child;
+        path.push_back({std::move(node), i});
+    }
+}
+
+void Tree::Insert(const QByteArray& key, uint32_t recno)
+{
+    auto path = Descend(key, recno);
+    Step& leaf = path.back();
+    auto& entries = leaf.node.entries;
+    if (leaf.index < entries.size() && Compare(key, recno, entries[leaf.index]) == 0)
+        return;
+    entries.insert(entries.begin() + qsizetype(leaf.index), Entry{key, recno, 0});
+    Settle(path, path.size() - 1, true);
+}
+
+void Tree::Remove(const QByteArray& key, uint32_t recno)
+{
+    auto path = Descend(key, recno);
+    Step& leaf = path.back();
+    auto& entries = leaf.node.entries;
+    if (leaf.index >= entries.size() || Compare(key, recno, entries[leaf.index]) != 0)
+        throw Damage(QStringLiteral("it holds no key for record %1").arg(recno));
+    entries.erase(entries.begin() + qsizetype(leaf.index));
+    Settle(path, path.size() - 1, false);
+}
+
+std::optional<Entry> Tree::Find(const QByteArray& key)
+{
+    auto path = Descend(key, 0);
+    const Step& leaf = path.back();
+    if (leaf.index < leaf.node.entries.size() && leaf.node.entries[leaf.index].key == key)
+        return leaf.node.entries[leaf.index];
+    return std::nullopt;
+}
+
+std::vector<Entry> Tree::All()
+{
+    std::vector<uint32_t> seen;
+    std::vector<Entry> out;
+    Collect(root_, 0, seen, out);
+    return out;
+}
+
+void Tree::Collect(uint32_t offset, int depth, std::vector<uint32_t>& seen, std::vector<Entry>& out)
+{
+    if (depth >= kMaxDepth)
+        throw Damage(QStringLiteral("the B-tree is deeper than %1 levels").arg(kMaxDepth));
+    if (std::find(seen.begin(), seen.end(), offset) != seen.end())
+        throw Damage(QStringLiteral("the B-tree loops back to page %1").arg(offset));
+    seen.push_back(offset);
+    const Node node = ReadNode(offset);
+    if (node.Leaf()) {
+        out.insert(out.end(), node.entries.begin(), node.entries.end());
+        return;
+    }
+    for (const Entry& e : node.entries)
+        Collect(e.child, depth + 1, seen, out);
+}
+
+void Tree::SetSibling(uint32_t page, bool leftLink, uint32_t value)
+{
+    Node node = store_.ReadNode(page, format_);
+    (leftLink ? node.left : node.right) = value;
+    store_.WriteNode(node, format_);
+}
+
+std::optional<Node> Tree::SplitIfFull(Node& node, size_t inserted, bool isRoot)
+{
+    auto& entries = node.entries;
+    const size_t size = entries.size();
+    // Keys added at the right end of the tree fill the old page and start a new one.
+    const bool atRightEnd = node.right == kNone && inserted + 1 == size;
+    size_t split = 0;
+    if (node.Leaf()) {
+        if (LeafFits(entries, 0, size, format_))
+            return std::nullopt;
+        if (atRightEnd && LeafFits(entries, 0, size - 1, format_)) {
+            split = size - 1;
+        } else {
+            split = size / 2;
+            while (split > 1 && !LeafFits(entries, 0, split, format_))
+                --split;
+            while (split + 1 < size && !LeafFits(entries, split, size, format_))
+                ++split;
+        }
+    } else {
+        if (size <= size_t(InteriorCapacity(format_.length)))
+            return std::nullopt;
+        split = atRightEnd ? size - 1 : size / 2;
+    }
+    Node right;
+    right.offset = store_.Allocate();
+    right.attributes = node.Leaf() ? kLeafBit : 0;
+    right.entries.assign(entries.begin() + qsizetype(split), entries.end());
+    entries.resize(split);
+    right.left = node.offset;
+    right.right = node.right;
+    if (node.right != kNone)
+        SetSibling(node.right, true, right.offset);
+    node.right = right.offset;
+    if (isRoot)
+        node.attributes &= ~kRootBit;
+    return right;
+}
+
+void Tree::Settle(std::vector<Step>& path, size_t depth, bool inserted)
+{
+    for (;;) {
+        Node& node = path[depth].node;
+        const bool isRoot = depth == 0;
+        if (node.entries.empty()) {
+            if (isRoot) { // an empty tree is one empty leaf
+                node.attributes = uint16_t(node.attributes | kRootBit | kLeafBit);
+                node.left = node.right = kNone;
+                store_.WriteNode(node, format_);
+                return;
+            }
+            // The page is left out of the tree (and of the file's use until a pack rewrites it).
+            if (node.left != kNone)
+                SetSibling(node.left, false, node.right);
+            if (node.right != kNone)
+                SetSibling(node.right, true, node.left);
+            Step& up = path[depth - 1];
+            up.node.entries.erase(up.node.entries.begin() + qsizetype(up.index));
+            inserted = false;
+            --depth;
+            continue;
+        }
+        std::optional<Node> right = inserted ? SplitIfFull(node, path[depth].index, isRoot) : std::nullopt;
+        store_.WriteNode(node, format_);
+        if (right)
+            store_.WriteNode(*right, format_);
+        if (isRoot) {
+            if (right) {
+                Node root;
+                root.offset = store_.Allocate();
+                root.attributes = kRootBit;
+                root.entries = {Summary(node), Summary(*right)};
+                store_.WriteNode(root, format_);
+                root_ = root.offset;
+            }
+            return;
+        }
+        Step& up = path[depth - 1];
+        Entry& mine = up.node.entries[up.index];
+        const Entry last = Summary(node);
+        bool changed = false;
+        if (mine.key != last.key || mine.recno != last.recno) {
+            mine = last;
+            changed = true;
+        }
+        if (right) {
+            up.node.entries.insert(up.node.entries.begin() + qsizetype(up.index) + 1, Summary(*right));
+            up.index += 1;
+            changed = true;
+        }
+        if (!changed)
+            return;
+        inserted = right.has_value();
+        --depth;
+    }
+}
+
+uint32_t Tree::Build(PageStore& store, const KeyFormat& format, const std::vector<Entry>& sorted)
+{
+    std::vector<Entry> level; // the last key of each page of the level just written
+    LeafSizer sizer(format);
+    size_t i = 0;
+    uint32_t current = store.Allocate();
+    const uint32_t firstLeaf = current;
+    uint32_t previous = kNone;
+    do {
+        Node node;
+        node.offset = current;
+        node.left = previous;
+        node.attributes = kLeafBit;
+        sizer.Reset();
+        while (i < sorted.size()) {
+            const Entry* last = node.entries.empty() ? nullptr : &node.entries.back();
+            if (last && !sizer.Fits(sorted[i], last))
+                break;
+            sizer.Add(sorted[i], last);
+            node.entries.push_back(sorted[i]);
+            ++i;
+        }
+        const bool more = i < sorted.size();
+        node.right = more ? store.Allocate() : kNone;
+        if (!more && level.empty())
+            node.attributes |= kRootBit;
+        if (!node.entries.empty())
+            level.push_back(Summary(node));
+        store.WriteNode(node, format);
+        previous = current;
+        current = node.right;
+    } while (i < sorted.size());
+    if (level.size() <= 1)
+        return firstLeaf;
+    const size_t capacity = size_t(InteriorCapacity(format.length));
+    while (level.size() > 1) {
+        std::vector<Entry> up;
+        size_t j = 0;
+        current = store.Allocate();
+        previous = kNone;
+        while (j < level.size()) {
+            Node node;
+            node.offset = current;
+            node.left = previous;
+            const size_t take = std::min(capacity, level.size() - j);
+            node.entries.assign(level.begin() + qsizetype(j), level.begin() + qsizetype(j + take));
+            j += take;
+            const bool more = j < level.size();
+            node.right = more ? store.Allocate() : kNone;
+            node.attributes = (!more && up.empty()) ? kRootBit : 0;
+            up.push_back(Summary(node));
+            store.WriteNode(node, format);
+            previous = current;
+            current = node.right;
+        }
+        level = std::move(up);
+    }
+    return level.front().child;
+}
+
+} // namespace tables::cdx

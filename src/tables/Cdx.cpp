@@ -17,7 +17,6 @@ using cdx::Damage;
 using cdx::kHeaderSize;
 using cdx::kPageSize;
 
-QString ErrnoText(int err);
 bool IsBusy(int err);
 QString ResolveCaseless(FileIo& io, const QString& path);
 

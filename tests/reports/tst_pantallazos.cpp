@@ -1,7 +1,7 @@
 // Screenshot of the e-mail form over the print preview, at 1024 x 768 under a window manager
 // (scripts/screenshots.sh). Skipped without QV_SCREENSHOTS.
-#include "support/Pantallazo.h"
 #include "support/Informes.h"
+#include "support/Pantallazo.h"
 
 #include "kit/Dialog.h"
 #include "kit/EntryField.h"
@@ -16,16 +16,10 @@
 
 using namespace prueba;
 
-class PantallazosTest : public QObject {
+class PantallazosTest : public prueba::PruebaDePantallazos {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        if (CarpetaDePantallazos().isEmpty())
-            QSKIP("set QV_SCREENSHOTS to a folder and run on a display (scripts/screenshots.sh)");
-    }
-
     void email()
     {
         kit::ScriptedDesk desk;

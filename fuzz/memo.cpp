@@ -105,8 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0; // refused, naming the file
     }
     const std::array<QString, kRows> after = ReadMemos(TablePath());
-    if (!QV_FUZZ_MEMO_CHECKS)
-        return 0;
     fuzz::Check(after[0] == text, "the memo written reads back changed", after[0].left(80));
     for (int i = 1; i < kRows; ++i)
         fuzz::Check(after[i] == before[i], "writing row 1's memo changed another row's", QString::number(i + 1));

@@ -91,7 +91,7 @@ void AppendAndReread()
     const tables::Record r = t->Read(recno);
     for (int i = 0; i < t->FieldCount(); ++i) {
         const tables::FieldDef& f = t->Field(i);
-        const bool text = (f.type == 'C' && f.length >= 10) || (f.type == 'M' && QV_FUZZ_MEMO_CHECKS);
+        const bool text = (f.type == 'C' && f.length >= 10) || f.type == 'M';
         if (text && written[i].isValid() && t->CodePage() == 1252) {
             const QString back = r.Get(i).toString().trimmed();
             const QString sent = written[i].toString();

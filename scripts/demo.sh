@@ -45,9 +45,12 @@ SIM_LOG="$RUN/simulador/tracesim.log"
 "$BUILD/tools/simulator/tracesim" --host 127.0.0.1 --port 0 --data "$RUN/simulador" \
   --seed demo/tracesim.txt >"$SIM_LOG" 2>&1 &
 SIM_PID=$!
+SINK_PID=""
 stop_simulator() {
-  kill "$SIM_PID" 2>/dev/null || true
-  wait "$SIM_PID" 2>/dev/null || true
+  for pid in "$SIM_PID" $SINK_PID; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
 }
 trap stop_simulator EXIT
 URL=""
@@ -61,6 +64,33 @@ if [ -z "$URL" ]; then
   echo "demo: the simulator did not start:" >&2
   cat "$SIM_LOG" >&2
   exit 1
+fi
+
+# An SMTP sink for the preview's e-mail on 127.0.0.1:2525 (STARTTLS, login farmacia / demo1234), with a
+# certificate of its own that the demo's quorvane trusts; it keeps each message in demo-run/correo and
+# runs while its input (fd 4 of this script) is open.
+MAIL_DIR="$RUN/correo"
+mkdir -p "$MAIL_DIR"
+openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=localhost -days 30 \
+  -addext "subjectAltName=IP:127.0.0.1,DNS:localhost" \
+  -keyout "$RUN/smtp-key.pem" -out "$RUN/smtp-cert.pem" >/dev/null 2>&1
+mkfifo "$RUN/smtp.in"
+/usr/bin/python3 tools/smtpsink/smtp_sink.py --out "$MAIL_DIR" --port 2525 --tls starttls \
+  --cert "$RUN/smtp-cert.pem" --key "$RUN/smtp-key.pem" --user farmacia --password demo1234 \
+  <"$RUN/smtp.in" >"$RUN/smtp.log" 2>&1 &
+SINK_PID=$!
+exec 4>"$RUN/smtp.in"
+for _ in $(seq 1 100); do
+  grep -q '^READY' "$RUN/smtp.log" && break
+  kill -0 "$SINK_PID" 2>/dev/null || break
+  sleep 0.1
+done
+if grep -q '^READY' "$RUN/smtp.log"; then
+  export QUORVANE_MAIL_CAFILE="$RUN/smtp-cert.pem"
+  echo "demo: SMTP sink at 127.0.0.1:2525 (user farmacia, password demo1234), messages in $MAIL_DIR"
+else
+  echo "demo: the SMTP sink did not start (is port 2525 taken?); the e-mail form has no server to try" >&2
+  cat "$RUN/smtp.log" >&2
 fi
 
 # The passwords are protected with the machine's secret that set-up made; a user set-up has just let

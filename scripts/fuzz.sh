@@ -8,7 +8,7 @@
 #                                             FUZZ_SECONDS (default 3600), FUZZ_JOBS at a time (default 4);
 #                                             the new inputs that add coverage are merged into fuzz/corpus/
 #
-# Targets: table cdx fpt dbt profile settings reply argument scan delivery (all when none is named). A failing
+# Targets: table cdx fpt dbt profile settings reply argument scan delivery expression (all when none is named). A failing
 # input is saved as build-fuzz/artifacts/<target>/crash-* (timeout-*, oom-* for the ones counted and passed
 # over); each run's log is build-fuzz/logs/<target>.log.
 set -euo pipefail
@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 LONG=0
 if [ "${1:-}" = "--long" ]; then LONG=1; shift; fi
 BUILD_DIR="${QV_FUZZ_BUILD_DIR:-build-fuzz}"
-ALL=(table cdx fpt dbt profile settings reply argument scan delivery)
+ALL=(table cdx fpt dbt profile settings reply argument scan delivery expression)
 TARGETS=("$@")
 [ ${#TARGETS[@]} -eq 0 ] && TARGETS=("${ALL[@]}")
 if [ $LONG -eq 1 ]; then

@@ -19,7 +19,7 @@ if [ $# -gt 0 ]; then
   mapfile -t TARGETS < <(ninja -C "$BUILD_DIR" -t targets all | grep -E "$pattern" | cut -d: -f1)
   TARGETS+=(bristane bristane_boxes installini tracesim backoffice quorvane_resources)
 fi
-cmake --build "$BUILD_DIR" --parallel "$(nproc)" ${TARGETS[@]:+--target "${TARGETS[@]}"}
+cmake --build "$BUILD_DIR" --parallel "${QV_JOBS:-$(nproc)}" ${TARGETS[@]:+--target "${TARGETS[@]}"}
 
 # Leaks inside the system's libraries are theirs, not ours (scripts/lsan.supp).
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
@@ -28,6 +28,6 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 status=0
 for dir in "${@:-.}"; do
-  ctest --test-dir "$BUILD_DIR/tests/$dir" --output-on-failure --parallel "$(nproc)" --timeout 900 || status=1
+  ctest --test-dir "$BUILD_DIR/tests/$dir" --output-on-failure --parallel "${QV_JOBS:-$(nproc)}" --timeout 900 || status=1
 done
 exit $status

@@ -15,7 +15,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   trap "kill $wm" EXIT
   sleep 1
   for t in shell/shell_tst_pantallazos tracing/tracing_tst_pantallazos reception/reception_tst_pantallazos \
-           queries/queries_tst_pantallazos; do
+           queries/queries_tst_pantallazos reports/reports_tst_pantallazos; do
     "$BUILD_DIR/tests/$t"
   done
 '

@@ -1,19 +1,28 @@
 // The sales list in table mode over a generated MXTRAZA: time until the first rows are drawn and
-// memory, for 10,000 and 1,000,000 rows, each measured in a fresh process. The 10,000-row table is the
-// baseline: memory should stay flat in the row count and the open time should not grow with it.
-//   bench_lists                 makes both tables in a temporary folder and prints the ratios
+// memory, for 10,000 and 1,000,000 rows, each measured in a fresh process. Going to the last row has
+// to find every shown row, which reads the whole file: its baseline is reading the file once (cat of
+// it to /dev/null, same run), goal at most 2 times that. Memory should stay flat in the row count:
+// the growth after the last row of the big table against the small one's, goal at most 1.25 (what
+// the list keeps is bounded: a few cached blocks of row numbers and one block of rows being read).
+//   bench_lists                 makes both tables (kept in $QV_BENCH_DATA when set) and prints the ratios
 //   bench_lists --measure PATH  one measurement (used by the first form)
 #include "kit/ListControl.h"
 #include "kit/ListLook.h"
 #include "kit/ListTableModel.h"
 #include "kit/ListTableSource.h"
 #include "tables/Table.h"
+#include "BenchResult.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -106,9 +115,35 @@ bool run(const QString& program, const QStringList& args, QByteArray* out = null
 
 bool makeTable(const QString& path, int rows)
 {
+    try {
+        if (tables::Table::Open(path, tables::OpenMode::Shared)->RecCount() == uint32_t(rows))
+            return true; // kept from an earlier run
+        QFile::remove(path + ".dbf");
+    } catch (const tables::TableError&) {
+        // not made yet
+    }
     return run(QStringLiteral(QV_BACKOFFICE), {"create-mxtraza", path})
            && run(QStringLiteral(QV_BACKOFFICE),
                   {"fill-mxtraza", path, "--rows", QString::number(rows), "--deleted-every", "97", "--flag-every", "5"});
+}
+
+// Reading the whole file once, as cat does, in milliseconds.
+double catMs(const QString& file)
+{
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    p.start(QStringLiteral("cat"), {file});
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
+        return -1;
+    return timer.nsecsElapsed() / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 bool measureIn(const QString& self, const QString& path, Measure& m)
@@ -133,18 +168,30 @@ int main(int argc, char** argv)
     if (args.size() == 3 && args[1] == "--measure")
         return measure(args[2]);
 
-    QTemporaryDir dir;
-    const QString small = dir.path() + "/small/mxtraza";
-    const QString big = dir.path() + "/big/mxtraza";
-    QDir().mkpath(dir.path() + "/small");
-    QDir().mkpath(dir.path() + "/big");
+    QTemporaryDir temp;
+    const std::string kept = bench::DataFolder();
+    const QString folder = kept.empty() ? temp.path() : QString::fromStdString(kept);
+    const QString small = folder + "/lists-small/mxtraza";
+    const QString big = folder + "/lists-big/mxtraza";
+    QDir().mkpath(folder + "/lists-small");
+    QDir().mkpath(folder + "/lists-big");
     if (!makeTable(small, 10000) || !makeTable(big, 1000000))
         return 1;
+    // The small table twice, keeping the second run; the big one and cat of its file in turns, three
+    // times each, keeping the medians: the file is in the page cache for all of them.
     Measure s, b;
-    // Twice each, keeping the second run: the table is then in the page cache for both.
-    if (!measureIn(args[0], small, s) || !measureIn(args[0], big, b) || !measureIn(args[0], small, s)
-        || !measureIn(args[0], big, b))
+    if (!measureIn(args[0], small, s) || !measureIn(args[0], small, s))
         return 1;
+    std::vector<double> bottoms, cats;
+    for (int round = 0; round < 3; ++round) {
+        const double cat = catMs(big + ".dbf");
+        if (!measureIn(args[0], big, b) || cat < 0)
+            return 1;
+        bottoms.push_back(b.bottomMs);
+        cats.push_back(cat);
+    }
+    b.bottomMs = median(bottoms);
+    const double cat = median(cats);
     std::printf("sales list, table mode over MXTRAZA (every 97th row deleted)\n");
     std::printf("%-28s %12s %12s %8s\n", "", "10,000 rows", "1,000,000", "ratio");
     std::printf("%-28s %12.1f %12.1f %8.2f\n", "open to first rows (ms)", s.openMs, b.openMs, b.openMs / s.openMs);
@@ -153,6 +200,10 @@ int main(int argc, char** argv)
     std::printf("%-28s %12.1f %12.1f %8.2f\n", "go to last row (ms)", s.bottomMs, b.bottomMs, b.bottomMs / s.bottomMs);
     std::printf("%-28s %12ld %12ld %8.2f\n", "memory after last row (KB)", s.bottomKb, b.bottomKb,
                 double(b.bottomKb) / std::max(1L, s.bottomKb));
-    std::printf("rows per KB of growth: 10,000 / %ld vs 1,000,000 / %ld\n", s.bottomKb, b.bottomKb);
+    std::printf("cat of the 1,000,000-row file to /dev/null: %.1f ms (%.1f MB)\n", cat,
+                QFileInfo(big + ".dbf").size() / 1e6);
+    std::printf("go to last row / cat: %.2f (goal <= 2)\n", b.bottomMs / cat);
+    bench::PrintResult("lists_last_row_vs_cat", b.bottomMs / cat, 2.0);
+    bench::PrintResult("lists_memory_1m_vs_10k", double(b.bottomKb) / std::max(1L, s.bottomKb), 1.25);
     return 0;
 }

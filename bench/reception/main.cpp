@@ -16,6 +16,7 @@
 #include "service/TransaccionesRequests.h"
 #include "shell/AppState.h"
 #include "simulator/Simulator.h"
+#include "Banco.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -33,7 +34,6 @@ namespace {
 
 constexpr int kPaquetes = 10000;
 const char kGtin[] = "07798765000019";
-const char kGln[] = "7790000000017";
 const char kDrogueria[] = "7791000000014";
 
 std::string Serie(int i)
@@ -41,32 +41,22 @@ std::string Serie(int i)
     return "R" + std::to_string(100000 + i);
 }
 
+using banco::kGln;
+
 std::unique_ptr<tracesim::Simulator> Simulador()
 {
-    auto sim = std::make_unique<tracesim::Simulator>();
-    sim->SetWsseAccount("wsuser", "wsclave");
-    sim->AddAccount({"farmacia", "clave", kGln, "FARMACIA"});
-    sim->AddProduct({kGtin, "ENALAPRIL 10", "30 COMPRIMIDOS", "COMPRIMIDO"});
-    for (int i = 1; i <= kPaquetes; ++i) {
-        tracesim::Reception r;
-        r.glnOrigen = kDrogueria;
-        r.glnDestino = kGln;
-        r.gtin = kGtin;
-        r.serie = Serie(i);
-        r.fTransaccion = "01/12/2026";
-        sim->AddReception(r);
-    }
-    std::string error;
-    if (!sim->Start(&error)) {
-        std::fprintf(stderr, "simulator: %s\n", error.c_str());
-        return nullptr;
-    }
-    return sim;
-}
-
-service::ServiceAccount Cuenta(const std::string& url)
-{
-    return {url, "urn:bench:traza", "farmacia", "clave", "wsuser", "wsclave", {}};
+    return banco::Simulador([](tracesim::Simulator& sim) {
+        sim.AddProduct({kGtin, "ENALAPRIL 10", "30 COMPRIMIDOS", "COMPRIMIDO"});
+        for (int i = 1; i <= kPaquetes; ++i) {
+            tracesim::Reception r;
+            r.glnOrigen = kDrogueria;
+            r.glnDestino = kGln;
+            r.gtin = kGtin;
+            r.serie = Serie(i);
+            r.fTransaccion = "01/12/2026";
+            sim.AddReception(r);
+        }
+    });
 }
 
 // The bare loop: build, exchange and sort each query; nothing else.
@@ -75,7 +65,7 @@ double LazoDesnudo(const QString& carpeta)
     auto sim = Simulador();
     if (!sim)
         return -1;
-    const service::ServiceAccount cuenta = Cuenta(sim->Url());
+    const service::ServiceAccount cuenta = banco::Cuenta(sim->Url());
     service::ServiceObjects objetos;
     if (!service::Conectar(objetos, {}))
         return -1;
@@ -133,18 +123,9 @@ Tiempos Pantalla(const QString& carpeta, int ronda)
     QFile::copy(QStringLiteral(QV_SOURCE_DIR "/demo/GLNS.DBF"), unidad + QStringLiteral("/quorvane/GLNS.DBF"));
     const QString archivo = ArchivoEntrega(unidad);
 
-    shell::ResetApp();
+    banco::EstadoHacia(banco::Cuenta(sim->Url()));
     shell::TVarPub::ForgetClass();
     shell::AppState& app = shell::App();
-    const service::ServiceAccount cuenta = Cuenta(sim->Url());
-    app.cUrl = QString::fromStdString(cuenta.cUrl);
-    app.cNamespace = QString::fromStdString(cuenta.cNamespace);
-    app.cUsuario = QString::fromStdString(cuenta.cUsuario);
-    app.cPassword = QString::fromStdString(cuenta.cPassword);
-    app.cWsseUsuario = QString::fromStdString(cuenta.cWsseUsuario);
-    app.cWssePassword = QString::fromStdString(cuenta.cWssePassword);
-    app.cGlnPropio = QString::fromLatin1(kGln);
-    app.cFechaHoy = QStringLiteral("14/12/2026");
 
     kit::ScriptedDesk desk;
     desk.SetStrict(false);
@@ -182,34 +163,29 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    kit::ResourceLibrary biblioteca(QStringLiteral(QV_BINARY_DIR "/quorvane.rcc"));
-    if (!biblioteca.Load()) {
-        std::fprintf(stderr, "%s\n", qPrintable(biblioteca.ErrorText()));
+    const auto recursos = banco::Recursos();
+    if (!recursos)
         return 1;
-    }
-    QTemporaryDir carpeta;
-    const QString anterior = QDir::currentPath();
-    double desnudo = 1e300, consulta = 1e300, importacion = 1e300;
-    const int rondas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    for (int ronda = 1; ronda <= rondas; ++ronda) {
-        // Alternate which side runs first, so that neither always gets the warmer machine.
-        double d = 0;
-        Tiempos p;
-        if (ronda % 2) {
-            d = LazoDesnudo(carpeta.path());
-            p = Pantalla(carpeta.path(), ronda);
-        } else {
-            p = Pantalla(carpeta.path(), ronda);
-            d = LazoDesnudo(carpeta.path());
-        }
-        std::printf("round %d: bare %.1f look-up %.1f import %.1f\n", ronda, d, p.consulta, p.importacion);
-        if (d < 0 || p.consulta < 0 || p.importacion < 0)
-            return 1;
-        desnudo = std::min(desnudo, d);
-        consulta = std::min(consulta, p.consulta);
-        importacion = std::min(importacion, p.importacion);
-    }
-    QDir::setCurrent(anterior);
+    double desnudo = 1e300, consulta = 1e300, importacion = 1e300, d = -1;
+    Tiempos p;
+    const bool bien = banco::Rondas(
+        argc, argv,
+        [&](const QString& carpeta) {
+            d = LazoDesnudo(carpeta);
+            desnudo = std::min(desnudo, d);
+            return d >= 0;
+        },
+        [&](const QString& carpeta, int ronda) {
+            p = Pantalla(carpeta, ronda);
+            consulta = std::min(consulta, p.consulta);
+            importacion = std::min(importacion, p.importacion);
+            return p.consulta >= 0 && p.importacion >= 0;
+        },
+        [&](int ronda) {
+            std::printf("round %d: bare %.1f look-up %.1f import %.1f\n", ronda, d, p.consulta, p.importacion);
+        });
+    if (!bien)
+        return 1;
     std::printf("bare exchange loop, %d queries:  %.1f ms\n", kPaquetes, desnudo);
     std::printf("reception look-up, %d packages: %.1f ms\n", kPaquetes, consulta);
     std::printf("ratio look-up / bare loop: %.3f (goal < 1.2)\n", consulta / desnudo);

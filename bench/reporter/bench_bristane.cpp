@@ -1,10 +1,11 @@
 // bristane reporting one record against the simulator, from its start until its closing box is due
 // (the reply copy is written just before that box), against a bare curl POST of the same request.
-// Prints both medians and their ratio (goal: under 1.5), and the fastest runs of each, which a busy
+// Prints both medians and their ratio (goal: under 1.3), and the fastest runs of each, which a busy
 // machine disturbs less. bristane's boxes are loaded only after the reply copy is written.
 #include "mxtraza/MxTraza.h"
 #include "service/SendMedicamentos.h"
 #include "simulator/Simulator.h"
+#include "BenchResult.h"
 #include "tables/Table.h"
 
 #include <QCoreApplication>
@@ -68,6 +69,20 @@ double CorreBristane(const QTemporaryDir& dir, const QString& argumento)
     return ms;
 }
 
+// Milliseconds for bristane to start and end with nothing to do (no argument): loading the program and
+// its libraries, the part of every run no change to its work can shorten.
+double CorreVacio(const QTemporaryDir& dir)
+{
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    QElapsedTimer reloj;
+    reloj.start();
+    p.start(kBristane, {});
+    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        return -1;
+    return reloj.nsecsElapsed() / 1e6;
+}
+
 double CorreCurl(const QString& curl, const QString& url, const QString& cuerpo)
 {
     QProcess p;
@@ -118,7 +133,7 @@ int main(int argc, char** argv)
 
     service::ServiceAccount cuenta{url.toStdString(), "http://service.pami.org.ar/", "farmacia", "clave",
                                    "wsuser", "wspass", {}};
-    std::vector<double> bristane, curlMs;
+    std::vector<double> bristane, curlMs, vacio;
     for (int i = 0; i < kVueltas; ++i) {
         const double b = CorreBristane(dir, QString(kGtin) + ";" + QString::fromStdString(Serie("B", i))
                                                 + ";OS;AF;TK;ACTRON;<END>");
@@ -136,6 +151,7 @@ int main(int argc, char** argv)
             service::RequestSendMedicamentos(cuenta, r, service::HeaderForm::Plain, service::kBlanksSales)));
         f.close();
         const double c = CorreCurl(curl, url, cuerpo);
+        vacio.push_back(CorreVacio(dir));
         if (b < 0 || c < 0) {
             std::fprintf(stderr, "run %d failed (bristane %.1f ms, curl %.1f ms)\n", i, b, c);
             return 1;
@@ -147,10 +163,13 @@ int main(int argc, char** argv)
     const double mb = Mediana(bristane), mc = Mediana(curlMs);
     std::printf("bristane, one record, start to closing box: median %.1f ms over %d runs\n", mb, kVueltas);
     std::printf("curl POST of the same request:             median %.1f ms over %d runs\n", mc, kVueltas);
+    std::printf("bristane started with nothing to do (program and libraries loaded): median %.1f ms\n",
+                Mediana(vacio));
     std::printf("transactions accepted by the simulator: %zu of %d\n", aceptadas, 2 * kVueltas);
     const double fb = *std::min_element(bristane.begin(), bristane.end());
     const double fc = *std::min_element(curlMs.begin(), curlMs.end());
     std::printf("fastest runs: bristane %.1f ms, curl %.1f ms (ratio %.2f)\n", fb, fc, fb / fc);
-    std::printf("ratio bristane / curl: %.2f (goal < 1.5)\n", mb / mc);
+    std::printf("ratio bristane / curl: %.2f (goal < 1.3)\n", mb / mc);
+    bench::PrintResult("bristane_vs_curl", mb / mc, 1.3);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "service/Exchange.h"
 #include "service/RequestText.h"
 #include "simulator/Simulator.h"
+#include "BenchResult.h"
 
 #include <curl/curl.h>
 
@@ -170,6 +171,7 @@ int main()
                 Median(exchangeCpu) * 1e6 / kRequests);
     std::printf("ratio exchange/bare            %.3f (goal < 1.15)\n", e / b);
     std::printf("ratio with per-reply copies    %.3f\n", r / b);
+    bench::PrintResult("service_exchange_vs_libcurl", e / b, 1.15);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     sim.Stop();

@@ -1,7 +1,7 @@
 // The batch send of the sales screen over 1,000 ticked rows against the bare exchange loop: the same
 // 1,000 sendMedicamentos requests sent one after another with the service objects alone. Each side
 // gets a fresh simulator holding the same stock, so both do the same service work; with a number of
-// rounds as argument (default 3) the best of each is kept. Prints both times and their ratio (goal: under 1.3).
+// rounds as argument (default 3) the best of each is kept. Prints both times and their ratio (goal: under 1.2).
 #include "kit/Dialog.h"
 #include "kit/ResourceLibrary.h"
 #include "kit/ScriptedDesk.h"
@@ -11,8 +11,10 @@
 #include "shell/AppState.h"
 #include "mxtraza/MxTraza.h"
 #include "simulator/Simulator.h"
+#include "Banco.h"
 #include "tables/Table.h"
 #include "tracing/TrazaVentas.h"
+#include "BenchResult.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,26 +31,15 @@ namespace {
 
 constexpr int kFilas = 1000;
 const char kGtin[] = "07795312002103";
-const char kGln[] = "7790000000017";
+
+using banco::kGln;
 
 std::unique_ptr<tracesim::Simulator> Simulador(const char* prefijo)
 {
-    auto sim = std::make_unique<tracesim::Simulator>();
-    sim->SetWsseAccount("wsuser", "wsclave");
-    sim->AddAccount({"farmacia", "clave", kGln, "FARMACIA"});
-    for (int i = 1; i <= kFilas; ++i)
-        sim->AddStock({kGln, kGtin, prefijo + std::to_string(i), "1", "31/12/2028"});
-    std::string error;
-    if (!sim->Start(&error)) {
-        std::fprintf(stderr, "simulator: %s\n", error.c_str());
-        return nullptr;
-    }
-    return sim;
-}
-
-service::ServiceAccount Cuenta(const std::string& url)
-{
-    return {url, "urn:bench:traza", "farmacia", "clave", "wsuser", "wsclave", {}};
+    return banco::Simulador([prefijo](tracesim::Simulator& sim) {
+        for (int i = 1; i <= kFilas; ++i)
+            sim.AddStock({kGln, kGtin, prefijo + std::to_string(i), "1", "31/12/2028"});
+    });
 }
 
 // The bare loop: build, exchange and sort each request; nothing else.
@@ -57,7 +48,7 @@ double LazoDesnudo(const QString& carpeta)
     auto sim = Simulador("B");
     if (!sim)
         return -1;
-    const service::ServiceAccount cuenta = Cuenta(sim->Url());
+    const service::ServiceAccount cuenta = banco::Cuenta(sim->Url());
     service::ServiceObjects objetos;
     if (!service::Conectar(objetos, {}))
         return -1;
@@ -111,17 +102,7 @@ double Lote(const QString& carpeta, int ronda)
         }
     }
 
-    shell::ResetApp();
-    shell::AppState& app = shell::App();
-    const service::ServiceAccount cuenta = Cuenta(sim->Url());
-    app.cUrl = QString::fromStdString(cuenta.cUrl);
-    app.cNamespace = QString::fromStdString(cuenta.cNamespace);
-    app.cUsuario = QString::fromStdString(cuenta.cUsuario);
-    app.cPassword = QString::fromStdString(cuenta.cPassword);
-    app.cWsseUsuario = QString::fromStdString(cuenta.cWsseUsuario);
-    app.cWssePassword = QString::fromStdString(cuenta.cWssePassword);
-    app.cGlnPropio = QString::fromLatin1(kGln);
-    app.cFechaHoy = QStringLiteral("14/12/2026");
+    banco::EstadoHacia(banco::Cuenta(sim->Url()));
 
     kit::ScriptedDesk desk;
     desk.SetStrict(false);
@@ -149,34 +130,28 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    kit::ResourceLibrary biblioteca(QStringLiteral(QV_BINARY_DIR "/quorvane.rcc"));
-    if (!biblioteca.Load()) {
-        std::fprintf(stderr, "%s\n", qPrintable(biblioteca.ErrorText()));
+    const auto recursos = banco::Recursos();
+    if (!recursos)
         return 1;
-    }
-    QTemporaryDir carpeta;
-    const QString anterior = QDir::currentPath();
-    double desnudo = 1e300, lote = 1e300;
-    const int rondas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    for (int ronda = 1; ronda <= rondas; ++ronda) {
-        // Alternate which side runs first, so that neither always gets the warmer machine.
-        double d = 0, l = 0;
-        if (ronda % 2) {
-            d = LazoDesnudo(carpeta.path());
-            l = Lote(carpeta.path(), ronda);
-        } else {
-            l = Lote(carpeta.path(), ronda);
-            d = LazoDesnudo(carpeta.path());
-        }
-        std::printf("round %d: bare %.1f batch %.1f\n", ronda, d, l);
-        if (d < 0 || l < 0)
-            return 1;
-        desnudo = std::min(desnudo, d);
-        lote = std::min(lote, l);
-    }
-    QDir::setCurrent(anterior);
+    double desnudo = 1e300, lote = 1e300, d = -1, l = -1;
+    const bool bien = banco::Rondas(
+        argc, argv,
+        [&](const QString& carpeta) {
+            d = LazoDesnudo(carpeta);
+            desnudo = std::min(desnudo, d);
+            return d >= 0;
+        },
+        [&](const QString& carpeta, int ronda) {
+            l = Lote(carpeta, ronda);
+            lote = std::min(lote, l);
+            return l >= 0;
+        },
+        [&](int ronda) { std::printf("round %d: bare %.1f batch %.1f\n", ronda, d, l); });
+    if (!bien)
+        return 1;
     std::printf("bare exchange loop, %d requests: %.1f ms\n", kFilas, desnudo);
     std::printf("sales batch, %d ticked rows:     %.1f ms\n", kFilas, lote);
-    std::printf("ratio batch / bare loop: %.3f (goal < 1.3)\n", lote / desnudo);
+    std::printf("ratio batch / bare loop: %.3f (goal < 1.2)\n", lote / desnudo);
+    bench::PrintResult("tracing_batch_vs_bare", lote / desnudo, 1.2);
     return 0;
 }

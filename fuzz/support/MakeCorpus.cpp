@@ -2,6 +2,7 @@
 // each target's input layout (see the head of each target's source).
 #include "support/CdxFixture.h"
 #include "support/CdxTable.h"
+#include "support/ExpressionShape.h"
 #include "support/FuzzFiles.h"
 
 #include "tables/Table.h"
@@ -192,6 +193,29 @@ void CdxSeeds()
                  char(flags) + Make(tags, layout));
 }
 
+// Key and FOR expressions of the kinds the back-office uses, over a filled record.
+void ExpressionSeeds()
+{
+    const char* const expressions[] = {
+        "UPPER(NOMBRE)+DTOS(FECHA)", "STR(CODIGO,5)+STR(CANT,10,2)", "DTOC(FECHA)", "SUBS(NOMBRE,2,3)-CIUDAD",
+        "PADL(ALLT(NOMBRE),12,'0')", "IIF(ACTIVO,LEFT(NOMBRE,4),RIGHT(CIUDAD,4))", "VAL(NOMBRE)+CANT-1",
+        "!DELETED() .AND. FECHA >= FECHA - 30 .OR. NOMBRE = [A]", ".NOT. ventas->ACTIVO .AND. CANT#0",
+        "LOWER(TRIM(CIUDAD))+LTRIM(NOMBRE) == 'x'", "STR(ENTERO)+STR(DOBLE,12,3)+STR(PRECIO,8,2)",
+    };
+    for (uint8_t flags = 0; flags < 4; ++flags) {
+        const tables::TableShape shape = fuzz::ExpressionShape(flags & 1, flags & 2 ? 850 : 1252);
+        QByteArray record = tables::BlankRecord(shape);
+        const QVariant values[] = {QStringLiteral("Ñandú 12"), QStringLiteral("Córdoba"), -12.5, 42,
+                                   QDate(2024, 2, 29), true};
+        for (int i = 0; i < 6; ++i)
+            tables::EncodeField(shape, i, record.data(), values[i]);
+        int n = 0;
+        for (const char* e : expressions)
+            Seed(QStringLiteral("expression"), QStringLiteral("seed-%1-%2").arg(flags).arg(n++),
+                 QByteArray(1, char(flags)) + e + QByteArray(1, '\0') + record);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -208,5 +232,6 @@ int main(int argc, char** argv)
     SettingsSeeds();
     ReplySeeds();
     ArgumentSeeds();
+    ExpressionSeeds();
     return 0;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Plays a wave of the resource library without waiting for it to end.
+// Plays a wave of the resource library, without waiting for it to end or to its end.
 #include <QPointer>
 #include <QSoundEffect>
 #include <QString>
@@ -17,6 +17,9 @@ public:
     bool HasSound() const;
     // Starts the wave; false (silence) when it is missing or there is no audio output.
     bool Play();
+    // Plays the wave and returns when it has ended; without audio output waits its length in silence.
+    // Meanwhile windows repaint and user input waits. False when the wave is missing.
+    bool PlayToEnd();
 
 private:
     QString name_;

@@ -1,6 +1,6 @@
 #pragma once
 // The desk: the one seam through which the kit reaches the user for everything modal or audible
-// (message boxes, file dialogs, the click and the beep, the cursor, ending the program).
+// (message boxes, file dialogs, the click, the beep and other sounds, the cursor, ending the program).
 // Production runs on the real desk (Qt dialogs); tests install a ScriptedDesk (kit/ScriptedDesk.h).
 // Screens never call the desk directly: they use kit/MessageBoxes.h, kit/Sound.h, kit/Busy.h.
 #include <QString>
@@ -61,6 +61,9 @@ public:
     virtual void Click() = 0;
     // The system's default beep.
     virtual void Beep() = 0;
+    // Plays the wave `name` of the resource library to its end (synchronously); the window repaints
+    // meanwhile but takes no input. Without audio it waits the wave's length in silence.
+    virtual void PlaySound(const QString& name) = 0;
     // Wait cursor on (true) or back to the arrow (false).
     virtual void SetWaitCursor(bool on) = 0;
     // Ends the program with this exit code (the default error handler's Quit).

@@ -2,6 +2,8 @@
 
 #include "kit/Busy.h"
 #include "kit/ListAccessible.h"
+#include "kit/ListCellEditor.h"
+#include "kit/ListPainter.h"
 #include "kit/ListArrayModel.h"
 #include "kit/ListTableModel.h"
 
@@ -10,96 +12,15 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyleOptionButton>
 
 namespace kit {
 
-namespace {
-
-constexpr int kSelectorWidth = 14;
-
-QColor dividerColour(ListDivider style)
-{
-    switch (style) {
-    case ListDivider::Solid:
-        return Qt::black;
-    case ListDivider::Dark:
-        return QColor(128, 128, 128);
-    case ListDivider::Dotted:
-    case ListDivider::LightGrey:
-        return QColor(192, 192, 192);
-    case ListDivider::None:
-        break;
-    }
-    return {};
-}
-
-QPen dividerPen(ListDivider style)
-{
-    QPen pen(dividerColour(style));
-    pen.setWidth(0);
-    if (style == ListDivider::Dotted)
-        pen.setStyle(Qt::DotLine);
-    return pen;
-}
-
-ListColours over(ListColours base, const ListColours& top)
-{
-    if (top.text.isValid())
-        base.text = top.text;
-    if (top.back.isValid())
-        base.back = top.back;
-    return base;
-}
-
-} // namespace
-
-// Column headers: the list's colours and font, centred lines, flat or in the 2007 gradient.
-class ListHeaderView : public QHeaderView {
-public:
-    explicit ListHeaderView(ListControl* list) : QHeaderView(Qt::Horizontal, list), list_(list) {}
-
-protected:
-    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
-    {
-        if (!rect.isValid() || !list_->model_)
-            return;
-        ListColours colours = list_->headerColours_;
-        if (logicalIndex < list_->model_->columns().size())
-            colours = over(colours, list_->model_->column(logicalIndex).headerColours);
-        painter->save();
-        if (list_->look2007_) {
-            QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
-            gradient.setColorAt(0, colours.back.lighter(108));
-            gradient.setColorAt(1, colours.back.darker(108));
-            painter->fillRect(rect, gradient);
-        } else {
-            painter->fillRect(rect, colours.back);
-        }
-        painter->setPen(QColor(160, 160, 160));
-        painter->drawLine(rect.topRight(), rect.bottomRight());
-        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
-        painter->setPen(colours.text);
-        QFont font = list_->headerFontSet_ ? list_->headerFont_ : list_->font();
-        if (logicalIndex < list_->model_->columns().size() && list_->model_->column(logicalIndex).headerFont)
-            font = *list_->model_->column(logicalIndex).headerFont;
-        painter->setFont(font);
-        painter->drawText(rect.adjusted(2, 1, -2, -1), int(list_->headerAlignment_),
-                          model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString());
-        painter->restore();
-    }
-
-private:
-    ListControl* list_;
-};
-
 ListControl::ListControl(QWidget* parent) : QAbstractScrollArea(parent)
 {
-    header_ = new ListHeaderView(this);
+    header_ = NewListHeader(this);
+    cellEditor_ = new ListCellEditor(*this);
     header_->setSectionResizeMode(QHeaderView::Interactive);
     header_->setSectionsClickable(false);
     header_->setHighlightSections(false);
@@ -129,20 +50,19 @@ ListControl::~ListControl()
 
 bool ListControl::isEditing() const
 {
-    return editor_ != nullptr;
+    return cellEditor_->IsOpen();
 }
 
 QLineEdit* ListControl::editor() const
 {
-    return editor_;
+    return cellEditor_->Edit();
 }
 
 // ---------------------------------------------------------------- binding
 
 void ListControl::setModel(ListModel* model)
 {
-    if (editor_)
-        abandonEdit();
+    abandonEdit();
     for (const auto& c : modelConnections_)
         disconnect(c);
     modelConnections_.clear();
@@ -158,7 +78,7 @@ void ListControl::setModel(ListModel* model)
                                      [this](const QModelIndex&, int first, int last) {
                                          if (row_ > last)
                                              row_ -= last - first + 1;
-                                         else if (row_ >= first && editor_)
+                                         else if (row_ >= first)
                                              abandonEdit();
                                          rowsChanged();
                                      });
@@ -199,8 +119,7 @@ int ListControl::columnCount() const
 
 void ListControl::modelReset()
 {
-    if (editor_)
-        abandonEdit();
+    abandonEdit();
     rowsChanged();
 }
 
@@ -230,7 +149,7 @@ void ListControl::setCurrent(int row, int column)
         return;
     row = std::clamp(row, 0, rows - 1);
     column = column < 0 ? std::max(column_, 0) : std::clamp(column, 0, columnCount() - 1);
-    if (editor_ && (row != editRow_ || column != editColumn_))
+    if (isEditing() && !cellEditor_->IsOn(row, column))
         commitEdit();
     const bool rowMoved = row != row_;
     const bool cellMoved = rowMoved || column != column_;
@@ -341,7 +260,7 @@ int ListControl::headerHeight() const
 
 int ListControl::selectorWidth() const
 {
-    return recordSelector_ ? kSelectorWidth : 0;
+    return recordSelector_ ? kListSelectorWidth : 0;
 }
 
 int ListControl::firstRowInSight() const
@@ -412,15 +331,13 @@ void ListControl::resizeEvent(QResizeEvent* event)
     updateGeometries();
     stretchColumns();
     fetchIfShort();
-    if (editor_ && editRow_ >= 0)
-        editor_->setGeometry(cellRect(editRow_, editColumn_));
+    cellEditor_->Place();
 }
 
 void ListControl::scrollContentsBy(int, int)
 {
     header_->setOffset(horizontalScrollBar()->value());
-    if (editor_)
-        editor_->setGeometry(cellRect(editRow_, editColumn_));
+    cellEditor_->Place();
     viewport()->update();
 }
 
@@ -467,134 +384,13 @@ QString ListControl::cellText(int row, int column) const
 
 ListColours ListControl::rowColours(int row) const
 {
-    return rowColours_ ? over(std_, rowColours_(row + 1)) : std_;
+    return rowColours_ ? ListColoursOver(std_, rowColours_(row + 1)) : std_;
 }
 
 void ListControl::paintEvent(QPaintEvent* event)
 {
     QPainter p(viewport());
-    p.fillRect(event->rect(), std_.back);
-    if (!model_)
-        return;
-    const int height = rowHeight();
-    const int first = firstRowInSight();
-    const int last = std::min(rowCount() - 1, first + viewport()->height() / height);
-    int y = 0;
-    if (rowCount() == 0 && placeholder_) {
-        paintPlaceholder(p, 0);
-        y = height;
-    }
-    for (int row = first; row <= last; ++row, y += height)
-        paintRow(p, row, y, event->rect());
-    if (colDividerComplete_)
-        paintDividersBelow(p, y);
-    paintSelector(p, first, last);
-}
-
-void ListControl::paintRow(QPainter& p, int row, int y, const QRect& clip)
-{
-    const int height = rowHeight();
-    const bool current = row == row_;
-    const ListColours selection = hasFocus() ? selFocus_ : sel_;
-    const bool rowMarked = current && (marquee_ == ListMarquee::HighlightRow || marquee_ == ListMarquee::HighlightRowCell);
-    for (int visual = 0; visual < header_->count(); ++visual) {
-        const int column = header_->logicalIndex(visual);
-        if (header_->isSectionHidden(column))
-            continue;
-        const QRect rect(columnX(column), y, header_->sectionSize(column), height);
-        if (!rect.intersects(clip))
-            continue;
-        const ListColumn& def = model_->column(column);
-        ListColours colours = rowColours(row);
-        if (def.colours)
-            colours = over(colours, def.colours(row));
-        const bool cellCurrent = current && column == column_;
-        if (rowMarked || (cellCurrent && marquee_ == ListMarquee::HighlightCell))
-            colours = selection;
-        p.fillRect(rect, colours.back);
-        const QModelIndex index = model_->index(row, column);
-        if (def.kind == ListCellKind::Check) {
-            QStyleOptionButton box;
-            const int side = std::min(13, height - 2);
-            box.rect = QRect(0, 0, side, side);
-            box.rect.moveCenter(rect.center());
-            box.state = QStyle::State_Enabled
-                        | (model_->data(index, Qt::EditRole).toBool() ? QStyle::State_On : QStyle::State_Off);
-            box.palette = palette();
-            style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &p, this);
-        } else {
-            p.setPen(colours.text);
-            p.setFont(def.font ? *def.font : font());
-            const auto alignment = Qt::Alignment(model_->data(index, Qt::TextAlignmentRole).toInt());
-            p.drawText(rect.adjusted(2, 0, -2, 0), int(alignment | Qt::AlignVCenter) | Qt::TextSingleLine,
-                       cellText(row, column));
-        }
-        if (colDivider_ != ListDivider::None) {
-            p.setPen(dividerPen(colDivider_));
-            p.drawLine(rect.topRight(), rect.bottomRight());
-        }
-        if (rowDivider_ != ListDivider::None) {
-            p.setPen(dividerPen(rowDivider_));
-            p.drawLine(rect.bottomLeft(), rect.bottomRight());
-        }
-        if (cellCurrent && marquee_ != ListMarquee::None && marquee_ != ListMarquee::HighlightCell
-            && marquee_ != ListMarquee::HighlightRow) {
-            QPen pen(marquee_ == ListMarquee::SolidCell ? QColor(Qt::black) : colours.text);
-            pen.setWidth(marquee_ == ListMarquee::SolidCell ? 2 : 1);
-            if (marquee_ != ListMarquee::SolidCell)
-                pen.setStyle(Qt::DotLine);
-            p.setPen(pen);
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(rect.adjusted(1, 1, -2, -2));
-        }
-    }
-}
-
-void ListControl::paintPlaceholder(QPainter& p, int y)
-{
-    const ListColours colours = rowColours(0);
-    for (int column = 0; column < columnCount(); ++column) {
-        const QRect rect(columnX(column), y, header_->sectionSize(column), rowHeight());
-        p.fillRect(rect, colours.back);
-        if (colDivider_ != ListDivider::None) {
-            p.setPen(dividerPen(colDivider_));
-            p.drawLine(rect.topRight(), rect.bottomRight());
-        }
-        if (rowDivider_ != ListDivider::None) {
-            p.setPen(dividerPen(rowDivider_));
-            p.drawLine(rect.bottomLeft(), rect.bottomRight());
-        }
-    }
-}
-
-void ListControl::paintDividersBelow(QPainter& p, int fromY)
-{
-    if (colDivider_ == ListDivider::None || fromY >= viewport()->height())
-        return;
-    p.setPen(dividerPen(colDivider_));
-    for (int column = 0; column < columnCount(); ++column) {
-        if (header_->isSectionHidden(column))
-            continue;
-        const int x = columnX(column) + header_->sectionSize(column) - 1;
-        p.drawLine(x, fromY, x, viewport()->height());
-    }
-}
-
-void ListControl::paintSelector(QPainter& p, int firstRow, int lastRow)
-{
-    if (!recordSelector_)
-        return;
-    const QRect strip(0, 0, kSelectorWidth, viewport()->height());
-    p.fillRect(strip, headerColours_.back);
-    p.setPen(QColor(160, 160, 160));
-    p.drawLine(strip.topRight(), strip.bottomRight());
-    if (row_ < firstRow || row_ > lastRow)
-        return;
-    const int y = (row_ - firstRow) * rowHeight() + rowHeight() / 2;
-    const QPoint arrow[3] = {QPoint(4, y - 4), QPoint(9, y), QPoint(4, y + 4)};
-    p.setPen(Qt::NoPen);
-    p.setBrush(headerColours_.text);
-    p.drawPolygon(arrow, 3);
+    ListPainter(*this, p).Paint(event->rect());
 }
 
 // ---------------------------------------------------------------- input
@@ -744,82 +540,24 @@ void ListControl::copyCell()
 
 bool ListControl::openEditor(const QString& typed)
 {
-    if (isBusy() || !model_ || row_ < 0 || column_ < 0 || editor_)
+    if (isBusy() || !model_ || row_ < 0 || column_ < 0 || isEditing())
         return false;
     const ListColumn& def = model_->column(column_);
     if (!def.editable || def.kind != ListCellKind::Text)
         return false;
     ensureVisible(row_, column_);
-    editRow_ = row_;
-    editColumn_ = column_;
-    auto* edit = new QLineEdit(viewport());
-    edit->setFrame(false);
-    edit->setFont(def.font ? *def.font : font());
-    edit->setMaxLength(model_->editWidth(row_, column_));
-    const bool upper = def.picture.contains(QLatin1Char('!'));
-    if (upper)
-        connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-            const QString upperText = text.toUpper();
-            if (upperText != text) {
-                const int cursor = edit->cursorPosition();
-                edit->setText(upperText);
-                edit->setCursorPosition(cursor);
-            }
-        });
-    // The editor shows the text without its trailing blanks, so there is room to type at its end.
-    editOriginal_ = model_->data(model_->index(row_, column_), Qt::EditRole);
-    QString current = editOriginal_.toString();
-    while (current.endsWith(QLatin1Char(' ')))
-        current.chop(1);
-    editShown_ = current;
-    if (typed.isEmpty()) {
-        edit->setText(current);
-        edit->selectAll();
-    } else {
-        edit->setText(upper ? typed.toUpper() : typed);
-    }
-    edit->setGeometry(cellRect(row_, column_));
-    edit->installEventFilter(this);
-    editor_ = edit;
-    edit->show();
-    edit->setFocus(Qt::OtherFocusReason);
+    cellEditor_->Open(typed);
     return true;
-}
-
-void ListControl::closeEditor()
-{
-    QLineEdit* edit = editor_;
-    if (!edit)
-        return;
-    closingEditor_ = true;
-    editor_ = nullptr;
-    edit->removeEventFilter(this);
-    const bool hadFocus = edit->hasFocus();
-    edit->hide();
-    edit->deleteLater();
-    closingEditor_ = false;
-    if (hadFocus)
-        setFocus(Qt::OtherFocusReason);
-    viewport()->update();
 }
 
 void ListControl::abandonEdit()
 {
-    closeEditor();
-    editRow_ = editColumn_ = -1;
+    cellEditor_->Abandon();
 }
 
 bool ListControl::commitEdit()
 {
-    if (!editor_)
-        return false;
-    const QString text = editor_->text();
-    const int row = editRow_;
-    const int column = editColumn_;
-    closeEditor();
-    editRow_ = editColumn_ = -1;
-    // Left unchanged: the cell keeps its value as it was, trailing blanks included.
-    return storeValue(row, column, text == editShown_ ? editOriginal_ : QVariant(text));
+    return cellEditor_->Commit();
 }
 
 bool ListControl::toggleCheck(int row, int column)
@@ -844,39 +582,6 @@ bool ListControl::storeValue(int row, int column, const QVariant& value)
     return true;
 }
 
-bool ListControl::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != editor_ || closingEditor_)
-        return QAbstractScrollArea::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        switch (key->key()) {
-        case Qt::Key_Escape:
-            abandonEdit();
-            return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            commitEdit();
-            return true;
-        case Qt::Key_Up:
-        case Qt::Key_Down: {
-            const int step = key->key() == Qt::Key_Up ? -1 : 1;
-            const int row = editRow_;
-            commitEdit();
-            setCurrent(row + step);
-            return true;
-        }
-        default:
-            break;
-        }
-    } else if (event->type() == QEvent::FocusOut) {
-        commitEdit();
-    }
-    return QAbstractScrollArea::eventFilter(watched, event);
-}
-
 // ---------------------------------------------------------------- look
 
 void ListControl::setMarquee(ListMarquee style)
@@ -893,25 +598,25 @@ void ListControl::setRowColours(std::function<ListColours(int)> colours)
 
 void ListControl::setStdColours(ListColours colours)
 {
-    std_ = over(std_, colours);
+    std_ = ListColoursOver(std_, colours);
     viewport()->update();
 }
 
 void ListControl::setSelColours(ListColours colours)
 {
-    sel_ = over(sel_, colours);
+    sel_ = ListColoursOver(sel_, colours);
     viewport()->update();
 }
 
 void ListControl::setSelFocusColours(ListColours colours)
 {
-    selFocus_ = over(selFocus_, colours);
+    selFocus_ = ListColoursOver(selFocus_, colours);
     viewport()->update();
 }
 
 void ListControl::setHeaderColours(ListColours colours)
 {
-    headerColours_ = over(headerColours_, colours);
+    headerColours_ = ListColoursOver(headerColours_, colours);
     updateGeometries();
     header_->viewport()->update();
 }

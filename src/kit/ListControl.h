@@ -29,7 +29,6 @@
 #include "kit/ListColumn.h"
 
 #include <QAbstractScrollArea>
-#include <QPointer>
 #include <functional>
 
 class QHeaderView;
@@ -37,6 +36,7 @@ class QLineEdit;
 
 namespace kit {
 
+class ListCellEditor;
 class ListModel;
 class ListArrayModel;
 class ListTableModel;
@@ -124,11 +124,7 @@ public:
     void setStretchCol(int column);                // -2: widen the widest column to fill; -1: none
     void setLook2007(bool on);
     void setAllowColSwapping(bool on);
-    void setAllowRowSizing(bool on) { allowRowSizing_ = on; }
     void setAllowCopy(bool on) { allowCopy_ = on; }
-    void setAutoAppend(bool on) { autoAppend_ = on; }
-    void setKinetic(bool on) { kinetic_ = on; }
-    void setFooter(bool on) { footer_ = on; }
     void setEuropeanNumbers(bool on);
     void setPlaceholderRow(bool on);
 
@@ -145,11 +141,7 @@ public:
     bool recordSelector() const { return recordSelector_; }
     bool hScroll() const;
     bool vScroll() const;
-    bool allowRowSizing() const { return allowRowSizing_; }
     bool allowCopy() const { return allowCopy_; }
-    bool autoAppend() const { return autoAppend_; }
-    bool kinetic() const { return kinetic_; }
-    bool footer() const { return footer_; }
     bool europeanNumbers() const { return european_; }
     bool placeholderRow() const { return placeholder_; }
     int stretchCol() const { return stretchCol_; }
@@ -179,21 +171,17 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class ListHeaderView;
+    friend class ListPainter;
+    friend class ListCellEditor;
     void updateGeometries();
     void updateScrollBars();
     void ensureVisible(int row, int column);
     void fetchIfShort();
-    void paintRow(QPainter& p, int row, int y, const QRect& clip);
-    void paintPlaceholder(QPainter& p, int y);
-    void paintDividersBelow(QPainter& p, int fromY);
-    void paintSelector(QPainter& p, int firstRow, int lastRow);
     void copyCell();
     bool storeValue(int row, int column, const QVariant& value);
-    void closeEditor();
     void stretchColumns();
     int columnX(int column) const;           // content x of a column's left edge
     int selectorWidth() const;
@@ -203,12 +191,8 @@ private:
     void rowsChanged();
 
     ListModel* model_ = nullptr;
+    ListCellEditor* cellEditor_ = nullptr; // child of the list
     QHeaderView* header_ = nullptr;
-    QPointer<QLineEdit> editor_;
-    int editRow_ = -1;
-    int editColumn_ = -1;
-    QVariant editOriginal_;
-    QString editShown_;
     int row_ = -1;
     int column_ = -1;
     ListMarquee marquee_ = ListMarquee::HighlightRowCell;
@@ -227,11 +211,7 @@ private:
     bool colDividerComplete_ = true;
     int stretchCol_ = -1;
     bool look2007_ = false;
-    bool allowRowSizing_ = false;
     bool allowCopy_ = false;
-    bool autoAppend_ = false;
-    bool kinetic_ = false;
-    bool footer_ = false;
     bool european_ = false;
     bool placeholder_ = true;
     CommitHook commitHook_;
@@ -241,7 +221,6 @@ private:
     QWidget* corner_ = nullptr;
     QFont headerFont_;
     bool headerFontSet_ = false;
-    bool closingEditor_ = false;
 };
 
 } // namespace kit

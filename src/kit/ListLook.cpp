@@ -12,8 +12,6 @@ bool SetXBrw(ListControl& list)
     list.setRecordSelector(true);
     list.setVScroll(true);
     list.setHScroll(false);
-    list.setKinetic(false);
-    list.setFooter(false);
     list.setFastEdit(false);
     list.setMarquee(ListMarquee::HighlightRowCell);
     list.setStretchCol(-2);
@@ -25,9 +23,7 @@ bool SetXBrw(ListControl& list)
     list.setSelFocusColours({Qt::white, QColor(0, 0, 128)});
     list.setLook2007(true);
     list.setAllowColSwapping(true);
-    list.setAllowRowSizing(false);
     list.setAllowCopy(true);
-    list.setAutoAppend(false);
     return true;
 }
 

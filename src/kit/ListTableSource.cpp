@@ -5,12 +5,14 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <algorithm>
+#include <climits>
 
 namespace kit {
 
 namespace {
 
-// Puts the table's current row back when a scan or a write is done with it.
+// Puts the table's current row back when a write is done with it.
 class KeepPlace {
 public:
     explicit KeepPlace(ListTableSource& source) : source_(source), recno_(source.table().RecNo()) {}
@@ -67,20 +69,12 @@ int ListTableSource::fieldWidth(int field) const
 
 void ListTableSource::scanVisible(qint64 first, qint64 last, const std::function<void(qint64)>& visible)
 {
-    KeepPlace keep(*this);
+    if (last < 1 || first > last)
+        return;
     try {
-        // The table's own moves decide what shows: start just before first and skip forward.
-        if (first <= 1) {
-            table_.GoTop();
-        } else {
-            table_.GoTo(uint32_t(first - 1));
-            table_.Skip(1);
-        }
-        while (!table_.Eof() && qint64(table_.RecNo()) <= last) {
-            if (qint64(table_.RecNo()) >= first)
-                visible(table_.RecNo());
-            table_.Skip(1);
-        }
+        // The table decides what shows (deleted rows, its filter), reading the range in large blocks.
+        table_.ScanVisible(uint32_t(std::clamp<qint64>(first, 1, UINT32_MAX)),
+                           uint32_t(std::min<qint64>(last, UINT32_MAX)), [&visible](uint32_t recno) { visible(recno); });
     } catch (const tables::TableError& error) {
         reportError(error); // the rows before it show
     }

@@ -1,8 +1,9 @@
 #pragma once
-// The list's row source over an open table of the table engine. The table's own moves decide what is
-// shown (deleted rows hidden as the table says, its filter); the table's current row is put back after
-// every scan, read or write. A write locks the row (the table releases its other row locks) and keeps
-// the lock until another row is locked or the table closes.
+// The list's row source over an open table of the table engine. The table decides what is shown
+// (deleted rows hidden as the table says, its filter) and finds the shown rows reading large blocks of
+// rows at once; scans and reads leave the table's current row where it was, and a write puts it back.
+// A write locks the row (the table releases its other row locks) and keeps the lock until another row
+// is locked or the table closes.
 // A table error met while listing (a damaged or vanished file) is not shown as fewer or no rows
 // alone: it is logged and goes to the default error handler once, after the event that met it.
 #include "kit/ListRowSource.h"

@@ -248,6 +248,11 @@ void RealDesk::Beep()
     QApplication::beep();
 }
 
+void RealDesk::PlaySound(const QString& name)
+{
+    ClickPlayer(name).PlayToEnd();
+}
+
 void RealDesk::SetWaitCursor(bool on)
 {
     if (on)

@@ -21,6 +21,7 @@ public:
     QString AskFile(const FileRequest& request, QWidget* parent) override;
     void Click() override;
     void Beep() override;
+    void PlaySound(const QString& name) override;
     void SetWaitCursor(bool on) override;
     void EndProgram(int exitCode) override;
     void DialogOpened(Dialog& dialog) override;

@@ -37,6 +37,7 @@ void ScriptedDesk::Clear()
     files_.clear();
     dialogs_.clear();
     cursors_.clear();
+    sounds_.clear();
     events_.clear();
     clicks_ = 0;
     beeps_ = 0;
@@ -88,6 +89,14 @@ void ScriptedDesk::Beep()
 {
     ++beeps_;
     events_.append(QStringLiteral("beep"));
+}
+
+void ScriptedDesk::PlaySound(const QString& name)
+{
+    sounds_.append(name);
+    events_.append(QStringLiteral("sound:") + name);
+    if (soundHook_)
+        soundHook_(name);
 }
 
 void ScriptedDesk::SetWaitCursor(bool on)

@@ -48,12 +48,16 @@ public:
     const QList<ShownDialog>& Dialogs() const { return dialogs_; }
     int Clicks() const { return clicks_; }
     int Beeps() const { return beeps_; }
+    // The sounds played to their end, by name, in order.
+    const QStringList& Sounds() const { return sounds_; }
+    // Runs while each such sound plays (the screen as the user sees it then).
+    void WhileSoundPlays(std::function<void(const QString&)> hook) { soundHook_ = std::move(hook); }
     // Every cursor change in order: "wait" or "arrow".
     const QStringList& CursorChanges() const { return cursors_; }
     // The exit code asked of EndProgram, when it was called (the program is not ended).
     std::optional<int> EndedWith() const { return endedWith_; }
     // Sounds, boxes, file requests, dialogs and cursor changes in the order they happened, as
-    // "click", "beep", "box:<title>", "file:<title>", "dialog:<name>", "wait", "arrow", "end:<code>".
+    // "click", "beep", "sound:<name>", "box:<title>", "file:<title>", "dialog:<name>", "wait", "arrow", "end:<code>".
     const QStringList& Events() const { return events_; }
 
     // Unanswered questions / file dialogs / template dialogs: strict (default) calls qFatal;
@@ -66,6 +70,7 @@ public:
     QString AskFile(const FileRequest& request, QWidget* parent) override;
     void Click() override;
     void Beep() override;
+    void PlaySound(const QString& name) override;
     void SetWaitCursor(bool on) override;
     void EndProgram(int exitCode) override;
     void DialogOpened(Dialog& dialog) override;
@@ -82,6 +87,8 @@ private:
     QList<FileRequest> files_;
     QList<ShownDialog> dialogs_;
     QStringList cursors_;
+    QStringList sounds_;
+    std::function<void(const QString&)> soundHook_;
     QStringList events_;
     int clicks_ = 0;
     int beeps_ = 0;

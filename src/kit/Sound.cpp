@@ -14,4 +14,9 @@ void Beep()
     CurrentDesk().Beep();
 }
 
+void PlaySoundToEnd(const QString& name)
+{
+    CurrentDesk().PlaySound(name);
+}
+
 } // namespace kit

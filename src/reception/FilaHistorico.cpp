@@ -3,6 +3,7 @@
 #include "kit/ListColumn.h"
 #include "reception/ConsultasPantalla.h"
 #include "shell/ItemGln.h"
+#include "platform/Texto.h"
 
 namespace reception {
 
@@ -48,7 +49,7 @@ shell::Fila FilaHistoricoDe(std::string_view slice)
     shell::Fila fila;
     for (std::string_view elemento : kElementos)
         fila.append(Valor(elemento, slice));
-    if (shell::SinBlancosFinales(fila.at(kHistEvento).toString()).startsWith(QLatin1String("DISPENSACION")))
+    if (platform::SinBlancosFinales(fila.at(kHistEvento).toString()).startsWith(QLatin1String("DISPENSACION")))
         fila[kHistRazonDestino] = QStringLiteral("PACIENTE");
     return fila;
 }

@@ -118,10 +118,11 @@ bool ObtenerDatos(RecepcionPantalla& pantalla)
     std::string informe;
     int encontradas = 0;
     int paso = 0;
-    for (int n = 0; n < filas.rowCount(); ++n) {
+    // Only the rows not found yet are looked up; the bar counts them, 1 to 99 and again from 1.
+    const bool completa = pasada.Recorre(filas.rowCount(), [&](int n) {
         const shell::Fila fila = filas.row(n);
         if (YaEncontrada(fila))
-            continue;
+            return true;
         paso = paso >= kPasosMedidor - 1 ? 1 : paso + 1;
         pasada.Barra().Pon(paso);
 
@@ -145,7 +146,10 @@ bool ObtenerDatos(RecepcionPantalla& pantalla)
             informe += LineaNoEncontrada(n + 1).toStdString();
         }
         informe += "\r\n";
-    }
+        return true;
+    });
+    if (!completa)
+        return false;
 
     pasada.Termina(kCopiaConsultaRes, informe);
     kit::ShowInformation(ResumenConsulta(encontradas), QStringLiteral(" LEA CON ATENCION..."));

@@ -10,6 +10,7 @@
 #include "service/XmlGet.h"
 #include "shell/ItemGln.h"
 #include "tracing/VentasTextos.h"
+#include "platform/Texto.h"
 
 #include <optional>
 
@@ -19,11 +20,6 @@ namespace {
 
 // The bar counts 1 to 29 and starts again at 1.
 constexpr int kVueltaMedidor = 30;
-
-std::string SinBlancosFinales(const QString& valor)
-{
-    return shell::SinBlancosFinales(valor).toStdString();
-}
 
 // The placeholder (or the row an empty answer left) is filled while the list holds it alone.
 bool LlenaPrimera(const ConsultaPantalla& p)
@@ -69,12 +65,12 @@ ConsultaHistorico ValoresHistorico(const shell::AppState& app, const QString& cE
         v.glnDestino = app.cGlnPropio.toStdString();
     else if (!cEstado.isEmpty())
         v.glnOrigen = app.cGlnPropio.toStdString();
-    v.nTransaccion = SinBlancosFinales(app.n_transaccion);
-    v.gtin = SinBlancosFinales(app.gtin);
+    v.nTransaccion = platform::SinBlancosFinalesUtf8(app.n_transaccion);
+    v.gtin = platform::SinBlancosFinalesUtf8(app.gtin);
     v.fechaDesde = TextoFecha(app.dFechaD, true).toStdString();
     v.fechaHasta = TextoFecha(app.dFechaH, true).toStdString();
-    v.remito = SinBlancosFinales(app.n_remito);
-    v.factura = SinBlancosFinales(app.n_factura);
+    v.remito = platform::SinBlancosFinalesUtf8(app.n_remito);
+    v.factura = platform::SinBlancosFinalesUtf8(app.n_factura);
     v.estado = cEstado.toStdString();
     return v;
 }

@@ -11,6 +11,7 @@
 #include "service/XmlGet.h"
 #include "shell/ItemGln.h"
 #include "tracing/VentasTextos.h"
+#include "platform/Texto.h"
 
 #include <optional>
 
@@ -22,24 +23,19 @@ namespace {
 constexpr int kVueltaMedidor = 100;
 constexpr int kMaxPaginas = 999999;
 
-std::string SinBlancosFinales(const QString& valor)
-{
-    return shell::SinBlancosFinales(valor).toStdString();
-}
-
 service::ConsultaNoConfirmadas Consulta(const shell::AppState& app, int opcion)
 {
     service::ConsultaNoConfirmadas c;
-    c.arg2 = SinBlancosFinales(app.n_transaccion);
-    c.arg4 = SinBlancosFinales(app.gln_origen);
-    c.arg5 = SinBlancosFinales(app.gln_destino);
-    c.arg6 = SinBlancosFinales(app.gtin);
+    c.arg2 = platform::SinBlancosFinalesUtf8(app.n_transaccion);
+    c.arg4 = platform::SinBlancosFinalesUtf8(app.gln_origen);
+    c.arg5 = platform::SinBlancosFinalesUtf8(app.gln_destino);
+    c.arg6 = platform::SinBlancosFinalesUtf8(app.gtin);
     c.arg8 = TextoFecha(app.dFechaD, false).toStdString();
     c.arg9 = TextoFecha(app.dFechaH, false).toStdString();
-    c.arg14 = SinBlancosFinales(app.n_remito);
-    c.arg15 = SinBlancosFinales(app.n_factura);
+    c.arg14 = platform::SinBlancosFinalesUtf8(app.n_remito);
+    c.arg15 = platform::SinBlancosFinalesUtf8(app.n_factura);
     c.arg16 = opcion == 1 ? "" : "1";
-    c.arg18 = SinBlancosFinales(app.numero_serial);
+    c.arg18 = platform::SinBlancosFinalesUtf8(app.numero_serial);
     c.arg19 = std::to_string(app.nPagina);
     c.arg21 = "100";
     return c;

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,8 @@ public:
     void Rango(int maximo);
     void Pon(int posicion);
     void ACero();
+    // The bar shows the exact position now.
+    void AlDia();
     int Posicion() const { return posicion_; }
 
 private:
@@ -45,14 +48,20 @@ void ListaAlPrincipio(RecepcionPantalla& pantalla);
 // all its requests, the wait cursor, the progress bar, and the two ways a pass ends.
 class Pasada {
 public:
-    explicit Pasada(RecepcionPantalla& pantalla) : pantalla_(pantalla), medidor_(pantalla.medidor) {}
+    explicit Pasada(const RecepcionPantalla& pantalla) : pantalla_(pantalla), medidor_(pantalla.medidor) {}
     // Makes the service objects (Conectar's box when it cannot), then shows the wait cursor and goes to
     // the list's first row. False when the objects could not be made.
     bool Empieza();
     service::ServiceObjects& Objetos() { return objetos_; }
     Medidor& Barra() { return medidor_; }
+    kit::ListArrayModel* Filas() const { return pantalla_.filas; }
     std::string Carpeta() const { return pantalla_.carpetaCopias.toStdString(); }
-    // A send failure: the cursor back, the objects released, then the failure alert.
+    // Walks the rows 0 to filas - 1, each handed to `fila` (which moves the bar as its pass counts).
+    // A row whose `fila` returns false (a send failure or a refusal that stops the pass, the pass
+    // ended by then) ends the walk at once: then false.
+    bool Recorre(int filas, const std::function<bool(int n)>& fila);
+    // A send failure: the bar where the pass stopped, the cursor back, the objects released, then the
+    // failure alert.
     void FallaEnvio();
     // Stops where it stands: the cursor back, the objects released.
     void Corta();
@@ -61,10 +70,27 @@ public:
     void Termina(const char* copia, const std::string& texto);
 
 private:
-    RecepcionPantalla& pantalla_;
+    RecepcionPantalla pantalla_;
     Medidor medidor_;
     service::ServiceObjects objetos_;
     std::optional<kit::WaitCursor> espera_;
 };
+
+// The columns of a list whose ticked rows are answered: a confirmation of the id for a row ticked in
+// `confirmar`, else an alert of it for a row ticked in `alertar`; a refusal goes into `medicamento`.
+struct ColumnasRespuesta {
+    int confirmar;
+    int alertar;
+    int id;
+    int medicamento;
+};
+
+// The answer pass over the list of `pasada` (begun): the bar over its rows; each ticked row's
+// request (the copy `copiaPedido` rewritten before each send) and its reply gathered for the copy
+// `copiaRespuestas`; a refusal writes "*" and its text in lower case into the row's `medicamento`,
+// an answer goes to `anota` with its id_transac_asociada. Ends the pass; false on a send failure.
+bool RespondeFilas(Pasada& pasada, const ColumnasRespuesta& columnas, const char* copiaPedido,
+                   const char* copiaRespuestas,
+                   const std::function<void(kit::ListArrayModel&, int n, const std::string& asociada)>& anota);
 
 } // namespace reception

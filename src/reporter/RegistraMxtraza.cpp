@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "reporter/Textos.h"
 #include "tables/Table.h"
+#include "platform/Texto.h"
 
 #include <thread>
 
@@ -72,11 +73,11 @@ void AgregaFila(tables::Table& t, const BristaneState& st)
 bool MarcaFila(tables::Table& t, const BristaneState& st)
 {
     ExigeCampos(t, {mx::kGtin, mx::kNroSerie, mx::kProcesada, mx::kError, mx::kDError});
-    const QString gtin = SinBlancosFinales(st.gtin);
-    const QString serie = SinBlancosFinales(st.numero_serial);
+    const QString gtin = platform::SinBlancosFinales(st.gtin);
+    const QString serie = platform::SinBlancosFinales(st.numero_serial);
     const auto esDelPaquete = [&](const tables::Table& fila) {
-        return SinBlancosFinales(fila.Text(mx::kGtin)) == gtin
-            && SinBlancosFinales(fila.Text(mx::kNroSerie)) == serie;
+        return platform::SinBlancosFinales(fila.Text(mx::kGtin)) == gtin
+            && platform::SinBlancosFinales(fila.Text(mx::kNroSerie)) == serie;
     };
     if (!t.Locate(esDelPaquete))
         return false;

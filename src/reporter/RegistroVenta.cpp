@@ -13,13 +13,6 @@ bool EsBlanco(char16_t c)
 
 } // namespace
 
-QString SinBlancosFinales(QString texto)
-{
-    while (texto.endsWith(u' '))
-        texto.chop(1);
-    return texto;
-}
-
 bool EsVacio(QStringView texto)
 {
     for (QChar c : texto)

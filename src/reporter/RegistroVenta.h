@@ -19,9 +19,6 @@ struct RegistroVenta {
 // The end marker of one record (case-sensitive).
 inline constexpr char16_t kFinRegistro[] = u"<END>";
 
-// The text without its trailing blanks (leading ones kept).
-QString SinBlancosFinales(QString texto);
-
 // True when the text holds nothing but blanks, tabs and line breaks.
 bool EsVacio(QStringView texto);
 bool EsVacio(const char* texto);

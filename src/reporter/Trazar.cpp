@@ -2,7 +2,7 @@
 
 #include "reporter/Textos.h"
 #include "service/Exchange.h"
-#include "service/XmlGet.h"
+#include "platform/Texto.h"
 
 namespace reporter {
 
@@ -19,34 +19,29 @@ service::ServiceAccount BristaneState::Cuenta() const
     return cuenta;
 }
 
-service::RegistroMedicamento RegistroDe(const BristaneState& st)
+service::VentaDispensada VentaDe(const BristaneState& st)
 {
-    service::RegistroMedicamento r;
-    r.numero_serial = SinBlancosFinales(st.numero_serial).toStdString();
-    r.f_evento = st.cFechaHoy.toStdString();
-    r.gln_origen = SinBlancosFinales(st.cGlnPropio).toStdString();
-    r.gtin = SinBlancosFinales(st.gtin).toStdString();
-    r.h_evento = st.h_evento.toStdString();
-    r.id_evento = "111";
-    r.id_obra_social = SinBlancosFinales(st.id_obra_social).toStdString();
-    r.lote = "1";
-    r.n_factura = SinBlancosFinales(st.n_factura).toStdString();
-    r.nro_asociado = SinBlancosFinales(st.nro_Asociado).toStdString();
-    r.vencimiento = st.cFechaHoy.toStdString();
-    return r;
+    service::VentaDispensada v;
+    v.numero_serial = platform::SinBlancosFinalesUtf8(st.numero_serial);
+    v.f_evento = st.cFechaHoy.toStdString();
+    v.gln_origen = platform::SinBlancosFinalesUtf8(st.cGlnPropio);
+    v.gtin = platform::SinBlancosFinalesUtf8(st.gtin);
+    v.h_evento = st.h_evento.toStdString();
+    v.id_obra_social = platform::SinBlancosFinalesUtf8(st.id_obra_social);
+    v.n_factura = platform::SinBlancosFinalesUtf8(st.n_factura);
+    v.nro_asociado = platform::SinBlancosFinalesUtf8(st.nro_Asociado);
+    v.fechaHoy = st.cFechaHoy.toStdString();
+    return v;
 }
 
 ResultadoTraza Trazar(BristaneState& st)
 {
     const service::ServiceAccount cuenta = st.Cuenta();
-    st.cXml = service::RequestSendMedicamentos(cuenta, RegistroDe(st), service::HeaderForm::Plain,
-                                               service::kBlanksSales);
     service::CopyRule copias;
     copias.folder = st.cCarpeta.toStdString();
     copias.requestCopy = kCopiaRequest.toStdString();
     copias.gathered = &st.cRespuestas;
-    const service::Reply reply =
-        service::Exchange(st.oObjetos, cuenta, service::kOpSendMedicamentos, st.cXml, copias);
+    const service::Reply reply = service::EnviaDispensacion(st.oObjetos, cuenta, VentaDe(st), copias, st.cXml);
     st.cRespuesta = reply.text;
 
     if (reply.outcome == service::Outcome::SendFailure && reply.requestRefused) {
@@ -61,12 +56,11 @@ ResultadoTraza Trazar(BristaneState& st)
         st.cNroTran.clear();
         return ResultadoTraza::FalloEnvio;
     }
-    st.cNroTran = QString::fromStdString(service::XmlGet("codigoTransaccion", reply.text));
-    if (reply.outcome == service::Outcome::Answer && service::ResultadoIsTrue(reply.text)) {
-        st.cMsgError.clear();
+    const service::JuicioDispensacion juicio = service::JuzgaDispensacion(reply);
+    st.cNroTran = QString::fromStdString(juicio.codigo);
+    st.cMsgError = QString::fromStdString(juicio.textoError);
+    if (juicio.informada)
         return ResultadoTraza::Informado;
-    }
-    st.cMsgError = reply.outcome == service::Outcome::ErrorReply ? QString::fromStdString(reply.errorText) : QString();
     st.cErrores += EntradaError(st.cNroTran, st.gtin, st.numero_serial, st.cMsgError);
     return ResultadoTraza::Rechazado;
 }

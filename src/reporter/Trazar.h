@@ -1,6 +1,6 @@
 #pragma once
 #include "reporter/BristaneState.h"
-#include "service/SendMedicamentos.h"
+#include "service/Dispensacion.h"
 
 namespace reporter {
 
@@ -11,8 +11,8 @@ enum class ResultadoTraza {
     NoEnviado,  // the request did not load as XML and was not posted: cMsgError names the cause
 };
 
-// The event record of the current record's values.
-service::RegistroMedicamento RegistroDe(const BristaneState& st);
+// The sale of the current record's values.
+service::VentaDispensada VentaDe(const BristaneState& st);
 
 // Reports the current record with one sendMedicamentos (plain header), writing the request copy first.
 // Sets cXml, cRespuesta, cNroTran and cMsgError; appends to cRespuestas and, on a refusal, to cErrores.

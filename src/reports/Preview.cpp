@@ -148,7 +148,7 @@ void TPreview::BuildButtonBar()
         {"Zoom2", nullptr, true, 25, 11, nullptr, nullptr},
         {"Two_Pages2", nullptr, false, 27, 13, nullptr, nullptr},
         {"Printer2", &TPreview::PrintPage, true, 29, 15, nullptr, nullptr},
-        {"emailattach", nullptr, false, 0, 0, "ENVIAR ARCHIVO POR E-MAIL", "Agrega el Archivo a un E-mail"},
+        {"emailattach", &TPreview::GeneraEmail, false, 0, 0, "ENVIAR ARCHIVO POR E-MAIL", "Agrega el Archivo a un E-mail"},
         {"word", nullptr, false, 0, 0, "EXPORTAR A WORD", "Exportar el Archivo al Word"},
         {"acrobat", nullptr, false, 0, 0, "EXPORTAR EL ARCHVO CON FORMATO PDF", "Exportar el Archivo con Formato PDF"},
         {"Exit2", &TPreview::Salir, true, 30, 16, nullptr, nullptr},
@@ -171,8 +171,7 @@ void TPreview::BuildButtonBar()
             boton->setToolTip(QString::fromUtf8(b.tipText));
         }
         x += kButtonSize;
-        // E-mail has no action in this version.
-        std::function<void()> accion = [] {};
+        std::function<void()> accion;
         if (b.accion)
             accion = [this, f = b.accion] { (this->*f)(); };
         else if (QByteArray(b.bitmap) == "Zoom2")

@@ -65,6 +65,8 @@ public:
 
     // The Word (false) and PDF (true) buttons: the pages saved through the word processor.
     void SaveAs(bool pdf);
+    // The e-mail button: the pages converted to a document in the current folder, then the e-mail form.
+    void GeneraEmail();
 
     // Printing and the printer choice.
     void PrintPage();

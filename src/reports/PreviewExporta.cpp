@@ -6,6 +6,7 @@
 #include "kit/Busy.h"
 #include "kit/MessageBoxes.h"
 #include "platform/AutomationObject.h"
+#include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "shell/AppState.h"
 
@@ -52,6 +53,22 @@ std::optional<bool>& WordPdfKnown()
 int WordVersion(platform::WordApplication& word)
 {
     return int(platform::Val(QString::fromStdString(word.Version())));
+}
+
+bool ObtieneWord(PasoWord& paso)
+{
+    {
+        kit::WaitCursor wait;
+        paso.word = WinWordObj();
+    }
+    if (!paso.word)
+        kit::ShowInformation(kSinWord, QStringLiteral(" ATENCION"));
+    return paso.word != nullptr;
+}
+
+QString NombreConFecha(const QString& nombre)
+{
+    return nombre + platform::IniValue::DateText(platform::Clock::Today()).remove(QLatin1Char('/'));
 }
 
 std::unique_ptr<platform::WordApplication> FWGetOleObject(const char* progId)
@@ -122,17 +139,11 @@ std::unique_ptr<platform::WordDocument> ConvertToWordDoc(TPreview& preview, Paso
 
 void TPreview::SaveAs(bool pdf)
 {
-    const QString nombre = QStringLiteral("File") + platform::IniValue::DateText(QDate::currentDate()).remove('/');
+    const QString nombre = NombreConFecha(QStringLiteral("File"));
     const QString carpeta = QDir::currentPath();
     PasoWord paso;
-    {
-        kit::WaitCursor wait;
-        paso.word = WinWordObj();
-    }
-    if (!paso.word) {
-        kit::ShowInformation(kSinWord, QStringLiteral(" ATENCION"));
+    if (!ObtieneWord(paso))
         return;
-    }
     const int version = WordVersion(*paso.word);
     QString archivo;
     if (pdf) {

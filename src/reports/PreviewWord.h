@@ -2,6 +2,8 @@
 // The word processor of the preview's export and e-mail steps.
 #include "platform/WordApplication.h"
 
+#include <QString>
+
 #include <memory>
 #include <optional>
 
@@ -18,6 +20,11 @@ struct PasoWord {
     PasoWord& operator=(const PasoWord&) = delete;
     std::unique_ptr<platform::WordApplication> word;
 };
+
+// Obtains the step's word processor under the wait cursor; when there is none, says so and returns false.
+bool ObtieneWord(PasoWord& paso);
+// The preview's document name with today's date as six digits ("File" + ddmmyy for "File").
+QString NombreConFecha(const QString& nombre);
 
 // The automation object of the ProgID (the running instance, else a new one); null without a message.
 std::unique_ptr<platform::WordApplication> FWGetOleObject(const char* progId);

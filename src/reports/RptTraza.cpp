@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "reports/Preview.h"
 #include "tables/Table.h"
+#include "platform/Texto.h"
 
 #include <functional>
 #include <vector>
@@ -186,18 +187,11 @@ Definicion DefinicionDe(int nTipo)
     }
 }
 
-QString SinBlancosFinales(QString text)
-{
-    while (!text.isEmpty() && text.back() == QLatin1Char(' '))
-        text.chop(1);
-    return text;
-}
-
 QStringList Titulos(int nTipo, const QString& subtitulo, const QString& cEstado)
 {
     QStringList titulos{QStringLiteral("TRAZABILIDAD"), subtitulo};
     if (nTipo == 2)
-        titulos << QStringLiteral("OPERACIONES CONSULTADAS: ") + SinBlancosFinales(cEstado);
+        titulos << QStringLiteral("OPERACIONES CONSULTADAS: ") + platform::SinBlancosFinales(cEstado);
     titulos << QString()
             << QStringLiteral("FECHA DE EMISION: ") + FechaCorta(platform::Clock::Today())
             << QString();

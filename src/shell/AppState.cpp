@@ -95,6 +95,7 @@ QString LeeEstadoInicial(AppState& app)
     app.nTipoAgente = static_cast<int>(platform::Val(platform::LeeIni(QStringLiteral("User"), QStringLiteral("Tipo"), ini)));
     app.cGlnPropio = platform::LeeIni(QStringLiteral("User"), QStringLiteral("gln"), ini);
     app.oLimitesHttp = platform::LeeLimitesHttp(ini);
+    app.oCorreo = LeeServiciosCorreo(ini);
     const QString clean = platform::LeeIni(QStringLiteral("User"), QStringLiteral("clean"), ini);
     app.nIntentos = 0;
     return clean;

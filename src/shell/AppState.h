@@ -5,6 +5,7 @@
 #include "platform/Settings.h"
 #include "service/Account.h"
 #include "service/Conectar.h"
+#include "shell/ServiciosCorreo.h"
 #include "tables/Session.h"
 
 #include <QDate>
@@ -57,6 +58,7 @@ struct AppState {
     QString cUsuario;
     QString cPassword;
     platform::HttpLimits oLimitesHttp; // time-outs and reply cap of the service exchange
+    ServiciosCorreo oCorreo;           // the e-mail form's service presets and the SSL domains
     int nTipoAgente = 0;
     QString cGlnPropio;
     QString cFechaHoy; // dd/mm/yyyy at start-up, not renewed at midnight
@@ -128,6 +130,9 @@ struct AppState {
 
     // The preview's export: whether the word processor can save PDF, once asked.
     std::optional<bool> lWordPdf;
+    // The preview's e-mail: the SSL flag of the last send (true at start) and the open form's status text.
+    bool lSSL = true;
+    QPointer<QWidget> oEstadoEnvio;
 
     // The endpoint and accounts every request needs, from the values read at start-up.
     service::ServiceAccount Cuenta() const;

@@ -5,6 +5,7 @@
 #include "shell/ItemGln.h"
 #include "tables/Session.h"
 #include "tables/Table.h"
+#include "platform/Texto.h"
 
 namespace shell {
 
@@ -41,10 +42,10 @@ bool PasaFiltroMantenimiento(const QString& codigo, int nTipoAgente)
 QString ItemEvento(const FilaEvento& fila)
 {
     const QString codigo = fila.id.size() >= 3 ? fila.id : fila.id.rightJustified(3, QLatin1Char('0'));
-    QString item = codigo + QLatin1Char(' ') + SinBlancosFinales(fila.evento);
+    QString item = codigo + QLatin1Char(' ') + platform::SinBlancosFinales(fila.evento);
     if (codigo != QLatin1String("000"))
-        item += QLatin1String(" - de ") + SinBlancosFinales(fila.origen) + QLatin1String(" a ")
-            + SinBlancosFinales(fila.destino);
+        item += QLatin1String(" - de ") + platform::SinBlancosFinales(fila.origen) + QLatin1String(" a ")
+            + platform::SinBlancosFinales(fila.destino);
     return item.leftJustified(kLargoItemEvento, QLatin1Char(' '), true);
 }
 

@@ -7,6 +7,7 @@
 #include "shell/Glns.h"
 #include "tables/Session.h"
 #include "tables/Table.h"
+#include "platform/Texto.h"
 
 #include <QComboBox>
 
@@ -81,7 +82,7 @@ bool ExisteGln(tables::Session& areas, QComboBox* lista, const QString& cGln)
     if (!glns->Append())
         return true;
     glns->Put("GLN", cGln);
-    glns->Put("NOMBRE", SinBlancosFinales(socio->razon));
+    glns->Put("NOMBRE", platform::SinBlancosFinales(socio->razon));
     glns->Put("CUIT", socio->cuit);
     glns->Commit();
 

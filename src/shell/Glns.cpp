@@ -1,6 +1,7 @@
 #include "shell/Glns.h"
 
 #include "tables/Table.h"
+#include "platform/Texto.h"
 
 namespace shell {
 
@@ -49,7 +50,7 @@ GlnPropioFormulario CompletaGlnPropio(tables::Table& glns, const QString& glnGua
             return GlnPropioFormulario::SinCambio;
         if (!glns.Lock())
             return GlnPropioFormulario::Rechazado;
-        glns.Put("GLN", SinBlancosFinales(glnGuardado));
+        glns.Put("GLN", platform::SinBlancosFinales(glnGuardado));
         glns.Commit();
         return GlnPropioFormulario::Escrito;
     }

@@ -1,6 +1,7 @@
 #include "shell/Ingreso.h"
 
 #include "shell/ItemGln.h"
+#include "platform/Texto.h"
 
 namespace shell {
 
@@ -9,7 +10,7 @@ Ingreso EvaluaIngreso(AppState& app, const QString& cKey)
     ++app.nIntentos;
     if (app.nIntentos > 3)
         return Ingreso::Cancelado;
-    if (SinBlancosFinales(app.cPassword) == SinBlancosFinales(cKey))
+    if (platform::SinBlancosFinales(app.cPassword) == platform::SinBlancosFinales(cKey))
         return Ingreso::Aceptada;
     return Ingreso::Incorrecta;
 }

@@ -9,6 +9,7 @@
 #include "shell/Glns.h"
 #include "tables/Session.h"
 #include "tables/Table.h"
+#include "platform/Texto.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -82,7 +83,7 @@ void PideClave(const QString& password)
     clave->SetWidth(kAnchoClave);
     clave->SetPassword(true);
     dlg.OnClick(4004, [&] {
-        if (SinBlancosFinales(password) == SinBlancosFinales(cClave))
+        if (platform::SinBlancosFinales(password) == platform::SinBlancosFinales(cClave))
             App().lClaveOk = true;
         else
             kit::ShowStop(QStringLiteral("CLAVE EQUIVOCADA..."), QStringLiteral("ERROR"));
@@ -96,10 +97,10 @@ void GrabaDatos(const Datos& d)
     const QString user = QStringLiteral("User");
     const int tipo = d.tipo == 1 || d.tipo == 2 ? d.tipo : 0;
     EscribeIni(user, QStringLiteral("Tipo"), platform::IniValue(tipo));
-    EscribeIni(user, QStringLiteral("gln"), SinBlancosFinales(d.gln));
-    EscribeIni(user, QStringLiteral("usuario"), SinBlancosFinales(d.usuario));
-    EscribeIni(user, QStringLiteral("password"), SinBlancosFinales(d.password));
-    EscribeIni(user, QStringLiteral("cuit"), SinBlancosFinales(d.cuit));
+    EscribeIni(user, QStringLiteral("gln"), platform::SinBlancosFinales(d.gln));
+    EscribeIni(user, QStringLiteral("usuario"), platform::SinBlancosFinales(d.usuario));
+    EscribeIni(user, QStringLiteral("password"), platform::SinBlancosFinales(d.password));
+    EscribeIni(user, QStringLiteral("cuit"), platform::SinBlancosFinales(d.cuit));
 }
 
 // The data dialog; saves on its button 4005.

@@ -1,4 +1,5 @@
 #include "shell/ItemGln.h"
+#include "platform/Texto.h"
 
 namespace shell {
 
@@ -14,14 +15,6 @@ QString GlnYNombre(const FilaGln& fila)
 }
 
 } // namespace
-
-QString SinBlancosFinales(const QString& s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return s.left(n);
-}
 
 QString PrimerItemGln(ListaGln lista)
 {
@@ -51,7 +44,7 @@ QString ItemGln(ListaGln lista, const FilaGln& fila)
 
 QString ItemGlnAgregado(const QString& gln, const QString& nombre)
 {
-    return SinBlancosFinales(gln) + QLatin1Char(' ') + SinBlancosFinales(nombre);
+    return platform::SinBlancosFinales(gln) + QLatin1Char(' ') + platform::SinBlancosFinales(nombre);
 }
 
 QStringList ListaGlns(ListaGln lista, const QList<FilaGln>& filas)
@@ -69,10 +62,10 @@ bool EsNombrePropio(const QString& nombre)
 
 QString GlnPropioAjustado(const FilaGln& propio, const QString& glnGuardado)
 {
-    const QString guardado = SinBlancosFinales(glnGuardado);
+    const QString guardado = platform::SinBlancosFinales(glnGuardado);
     if (guardado.isEmpty())
         return {};
-    if (SinBlancosFinales(propio.gln).startsWith(guardado))
+    if (platform::SinBlancosFinales(propio.gln).startsWith(guardado))
         return {};
     return guardado;
 }

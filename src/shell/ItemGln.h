@@ -11,9 +11,6 @@ struct FilaGln {
     QString cuit;   // CUIT, 11
 };
 
-// A text without its trailing blanks (what the reference screens call trimmed).
-QString SinBlancosFinales(const QString& s);
-
 inline constexpr int kAnchoGln = 13;
 inline constexpr int kAnchoNombre = 50;
 inline constexpr int kAnchoCuit = 11;

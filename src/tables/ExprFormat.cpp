@@ -223,7 +223,7 @@ std::array<char, 256> CaseMap(int codePage, bool upper)
         const char u = char(c - 'a' + 'A');
         map[size_t(upper ? c : u)] = upper ? u : c;
     }
-    if (MultiByteCodePage(codePage))
+    if (MultiByteCodePage(codePage) || !CodePageAvailable(codePage))
         return map;
     for (int b = 0x80; b < 256; ++b) {
         const char byte = char(b);

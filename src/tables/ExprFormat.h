@@ -28,7 +28,7 @@ QByteArray Dtoc(int64_t julian);  // MM/DD/YY (SET DATE AMERICAN, century off), 
 int64_t MoveDate(int64_t julian, double days);
 
 // The byte each byte of the code page becomes in upper (or lower) case; letters with no one-byte
-// counterpart stay.
+// counterpart stay, and so do all but a-z in code pages of two-byte letters or with no converter here.
 std::array<char, 256> CaseMap(int codePage, bool upper);
 
 // A count argument (length, position) as an int, clamped to [-1, kMaxExprText + 1]; NaN is 0.

@@ -197,9 +197,8 @@ private:
             const char* text;
             CompareOp op;
         } kOps[] = {{"==", CompareOp::Exact},        {"<>", CompareOp::NotEqual}, {"!=", CompareOp::NotEqual},
-                    {"<=", CompareOp::LessEqual},    {">=", CompareOp::GreaterEqual}, {"=<", CompareOp::LessEqual},
-                    {"=>", CompareOp::GreaterEqual}, {"#", CompareOp::NotEqual},  {"=", CompareOp::Equal},
-                    {"<", CompareOp::Less},          {">", CompareOp::Greater}};
+                    {"<=", CompareOp::LessEqual},    {">=", CompareOp::GreaterEqual}, {"#", CompareOp::NotEqual},
+                    {"=", CompareOp::Equal},         {"<", CompareOp::Less},          {">", CompareOp::Greater}};
         for (const auto& o : kOps) {
             const QByteArray op(o.text);
             if (text_.mid(pos_, op.size()) == op) {
@@ -491,8 +490,16 @@ private:
         }
         NodePtr n = Make(f->op, result, std::move(args));
         if (f->op == ExprOp::ChangeCase)
-            n->caseMap = CaseMap(shape_.codePage, fname == QLatin1String("UPPER"));
+            n->caseMap = CaseMapOf(fname == QLatin1String("UPPER"));
         return n;
+    }
+
+    const std::array<char, 256>& CaseMapOf(bool upper)
+    {
+        std::optional<std::array<char, 256>>& map = upper ? upperMap_ : lowerMap_;
+        if (!map)
+            map = CaseMap(shape_.codePage, upper);
+        return *map;
     }
 
     NodePtr FieldNode(const QByteArray& name)
@@ -523,7 +530,8 @@ private:
         case 'M': case 'G': case 'W':
             Fail(QStringLiteral("%1 is a memo field").arg(f.name));
         default:
-            Fail(QStringLiteral("field %1 of type %2 is not supported").arg(f.name, QString(QChar::fromLatin1(f.type))));
+            Fail(QStringLiteral("field %1 of type %2 is not supported")
+                     .arg(f.name, QString(QChar::fromLatin1(f.type))));
         }
         if (f.length < needed || uint64_t(n->offset) + uint64_t(f.length) > shape_.recordLength ||
             n->offset == 0)
@@ -536,6 +544,7 @@ private:
     Token tok_;
     int pos_ = 0;
     int depth_ = 0;
+    std::optional<std::array<char, 256>> upperMap_, lowerMap_;
 };
 
 } // namespace

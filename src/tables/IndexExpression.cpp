@@ -137,67 +137,73 @@ QByteArray Pad(const QByteArray& t, int size, const QByteArray& fill, bool left)
     return left ? padding + t : t + padding;
 }
 
-QByteArray Concat(const QByteArray& l, const QByteArray& r)
+QByteArray Concat(QByteArray l, const QByteArray& r)
 {
-    QByteArray t = l;
-    t.append(r.constData(), std::min(r.size(), qsizetype(kMaxExprText) - l.size()));
-    return t;
+    l.append(r.constData(), std::min(r.size(), qsizetype(kMaxExprText) - l.size()));
+    return l;
 }
 
 // text - text: the left side's trailing blanks move to the end.
-QByteArray ConcatTrim(const QByteArray& l, const QByteArray& r)
+QByteArray ConcatTrim(QByteArray l, const QByteArray& r)
 {
     const qsizetype blanks = TrailingBlanks(l);
-    QByteArray t = Concat(l.left(l.size() - blanks), r);
-    t.append(QByteArray(std::min(blanks, qsizetype(kMaxExprText) - t.size()), ' '));
-    return t;
+    l.truncate(l.size() - blanks);
+    l = Concat(std::move(l), r);
+    l.append(std::min(blanks, qsizetype(kMaxExprText) - l.size()), ' ');
+    return l;
+}
+
+// Argument i as a count (length, position), `absent` when not given.
+int CountArg(const Node& n, size_t i, int absent, const char* record)
+{
+    return n.args.size() > i ? CountOf(Eval(*n.args[i], record).number) : absent;
 }
 
 ExprValue EvalText(const Node& n, const char* record)
 {
-    const QByteArray t = Eval(*n.args[0], record).text;
-    auto count = [&](size_t i, int absent) { return n.args.size() > i ? CountOf(Eval(*n.args[i], record).number) : absent; };
+    QByteArray t = Eval(*n.args[0], record).text;
+    auto count = [&](size_t i, int absent) { return CountArg(n, i, absent, record); };
     switch (n.op) {
     case ExprOp::ChangeCase: {
-        QByteArray out(t.size(), Qt::Uninitialized);
+        char* p = t.data();
         for (qsizetype i = 0; i < t.size(); ++i)
-            out[i] = n.caseMap[static_cast<unsigned char>(t[i])];
-        return TextValue(std::move(out));
+            p[i] = n.caseMap[static_cast<unsigned char>(p[i])];
+        break;
     }
     case ExprOp::Substr: {
         const int start = count(1, 1);
-        return TextValue(Substr(t, start, count(2, int(t.size()))));
+        t = Substr(t, start, count(2, int(t.size())));
+        break;
     }
-    case ExprOp::Left: return TextValue(t.left(std::max(0, count(1, 0))));
-    case ExprOp::Right: return TextValue(t.right(std::max(0, count(1, 0))));
-    case ExprOp::Alltrim: {
-        const qsizetype lead = LeadingBlanks(t);
-        return TextValue(lead == t.size() ? QByteArray() : t.mid(lead, t.size() - lead - TrailingBlanks(t)));
-    }
-    case ExprOp::Rtrim: return TextValue(t.left(t.size() - TrailingBlanks(t)));
-    case ExprOp::Ltrim: return TextValue(t.mid(LeadingBlanks(t)));
+    case ExprOp::Left: t.truncate(std::max(0, count(1, 0))); break;
+    case ExprOp::Right: t = t.right(std::max(0, count(1, 0))); break;
+    case ExprOp::Alltrim: t.truncate(t.size() - TrailingBlanks(t)); t.remove(0, LeadingBlanks(t)); break;
+    case ExprOp::Rtrim: t.truncate(t.size() - TrailingBlanks(t)); break;
+    case ExprOp::Ltrim: t.remove(0, LeadingBlanks(t)); break;
     case ExprOp::Padl:
     case ExprOp::Padr: {
         const int size = count(1, 0);
         const QByteArray fill = n.args.size() > 2 ? Eval(*n.args[2], record).text : QByteArray();
-        return TextValue(Pad(t, size, fill, n.op == ExprOp::Padl));
+        t = Pad(t, size, fill, n.op == ExprOp::Padl);
+        break;
     }
     case ExprOp::Val: return NumberValue(FoxVal(t.constData(), int(t.size())));
-    default: return TextValue(t);
+    default: break;
     }
+    return TextValue(std::move(t));
 }
 
 ExprValue EvalBinary(const Node& n, const char* record)
 {
-    const ExprValue l = Eval(*n.args[0], record);
+    ExprValue l = Eval(*n.args[0], record);
     if (n.op == ExprOp::And && !l.logical)
         return LogicalValue(false);
     if (n.op == ExprOp::Or && l.logical)
         return LogicalValue(true);
     const ExprValue r = Eval(*n.args[1], record);
     switch (n.op) {
-    case ExprOp::Concat: return TextValue(Concat(l.text, r.text));
-    case ExprOp::ConcatTrim: return TextValue(ConcatTrim(l.text, r.text));
+    case ExprOp::Concat: return TextValue(Concat(std::move(l.text), r.text));
+    case ExprOp::ConcatTrim: return TextValue(ConcatTrim(std::move(l.text), r.text));
     case ExprOp::Add: return NumberValue(l.number + r.number);
     case ExprOp::Subtract: return NumberValue(l.number - r.number);
     case ExprOp::DatePlus: return DateValue(MoveDate(l.julian, r.number));
@@ -216,9 +222,7 @@ ExprValue Eval(const Node& n, const char* record)
     case ExprOp::Deleted: return LogicalValue(record[0] == '*');
     case ExprOp::Str: {
         const double v = Eval(*n.args[0], record).number;
-        const int length = n.args.size() > 1 ? CountOf(Eval(*n.args[1], record).number) : 10;
-        const int decimals = n.args.size() > 2 ? CountOf(Eval(*n.args[2], record).number) : 0;
-        return TextValue(FoxStr(v, length, decimals));
+        return TextValue(FoxStr(v, CountArg(n, 1, 10, record), CountArg(n, 2, 0, record)));
     }
     case ExprOp::Dtos: return TextValue(Dtos(Eval(*n.args[0], record).julian));
     case ExprOp::Dtoc: return TextValue(Dtoc(Eval(*n.args[0], record).julian));
@@ -249,8 +253,8 @@ IndexExpression IndexExpression::Parse(const QByteArray& text, const TableShape&
     return e;
 }
 
-ExprValue::Type IndexExpression::ResultType() const { return root_->type; }
+ExprValue::Type IndexExpression::ResultType() const { return root_ ? root_->type : ExprValue::Type::Character; }
 
-ExprValue IndexExpression::Evaluate(const char* record) const { return Eval(*root_, record); }
+ExprValue IndexExpression::Evaluate(const char* record) const { return root_ ? Eval(*root_, record) : ExprValue(); }
 
 } // namespace tables

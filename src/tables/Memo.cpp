@@ -3,6 +3,7 @@
 #include "tables/Locks.h"
 #include "tables/TableError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -32,11 +33,6 @@ void PutLe32(unsigned char* p, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-QString ErrnoText(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
 }
 
 // Holds the memo allocation byte for the life of the object (shared tables only).
@@ -172,9 +168,10 @@ QByteArray MemoFile::ReadDbt(uint32_t block) const
         Damaged(QStringLiteral("memo at block %1 is past the end").arg(block));
     const off_t limit = std::min<off_t>(size, at + off_t(kMaxMemoBytes) + 1);
     QByteArray data;
-    QByteArray chunk(int(blockSize_), '\0');
+    const off_t piece = off_t(blockSize_) * 32; // a long memo in few reads
+    QByteArray chunk(int(piece), '\0');
     while (at < limit) {
-        const size_t want = size_t(std::min<off_t>(blockSize_, limit - at));
+        const size_t want = size_t(std::min<off_t>(piece, limit - at));
         const ssize_t n = io_->PRead(fd_, chunk.data(), want, at);
         if (n < 0)
             Fail(ErrnoText(errno));
@@ -207,6 +204,83 @@ QByteArray MemoFile::Read(uint32_t block) const
     if (length)
         ReadExact(data.data(), length, at + 8);
     return data;
+}
+
+namespace {
+
+// Reads a file through a window, for a pass over many of its memos in block order in a few reads.
+class Window {
+public:
+    static constexpr qsizetype kSize = 256 * 1024;
+    Window(FileIo& io, int fd) : io_(io), fd_(fd) {}
+    // The bytes from `at` to the window's end, at least `least` of them unless the file ends first.
+    // Returns -1 with errno set when the file cannot be read.
+    qsizetype Load(off_t at, qsizetype least)
+    {
+        if (at >= start_ && at + least <= start_ + data_.size())
+            return data_.size() - qsizetype(at - start_);
+        data_.resize(std::max(kSize, least));
+        const ssize_t n = io_.PRead(fd_, data_.data(), size_t(data_.size()), at);
+        data_.resize(n < 0 ? 0 : qsizetype(n));
+        start_ = at;
+        return n < 0 ? -1 : qsizetype(n);
+    }
+    const char* At(off_t at) const { return data_.constData() + (at - start_); }
+
+private:
+    FileIo& io_;
+    int fd_;
+    QByteArray data_;
+    off_t start_ = 0;
+};
+
+} // namespace
+
+void MemoFile::CheckApart(std::vector<std::pair<uint32_t, uint32_t>> memos) const
+{
+    std::sort(memos.begin(), memos.end());
+    const off_t size = FileSize();
+    Window window(*io_, fd_);
+    uint64_t end = 0; // the block past the memo before
+    uint32_t endRow = 0;
+    for (const auto& [block, row] : memos) {
+        const auto damaged = [&, row = row](const QString& what) {
+            Damaged(QStringLiteral("the memo of row %1 %2").arg(row).arg(what));
+        };
+        if (block < FirstBlock())
+            damaged(QStringLiteral("points at block %1, inside the header").arg(block));
+        if (block < end)
+            damaged(QStringLiteral("lies on the memo of row %1").arg(endRow));
+        const off_t at = off_t(block) * blockSize_;
+        uint64_t length = 0;
+        if (kind_ == MemoKind::Fpt) {
+            const qsizetype n = window.Load(at, 8);
+            if (n < 0)
+                Fail(ErrnoText(errno));
+            if (n < 8)
+                damaged(QStringLiteral("runs past the end"));
+            length = Be32(reinterpret_cast<const unsigned char*>(window.At(at)) + 4);
+            if (length > kMaxMemoBytes || at + 8 + off_t(length) > size)
+                damaged(QStringLiteral("runs past the end"));
+            length += 8;
+        } else {
+            for (;;) { // the text up to its end mark, which takes a byte too
+                const qsizetype n = window.Load(at + off_t(length), 1);
+                if (n < 0)
+                    Fail(ErrnoText(errno));
+                const void* mark = n > 0 ? std::memchr(window.At(at + off_t(length)), 0x1A, size_t(n)) : nullptr;
+                if (mark) {
+                    length += uint64_t(static_cast<const char*>(mark) - window.At(at + off_t(length))) + 1;
+                    break;
+                }
+                length += uint64_t(n);
+                if (n == 0 || length > kMaxMemoBytes)
+                    damaged(QStringLiteral("has no end mark"));
+            }
+        }
+        end = block + (length + blockSize_ - 1) / blockSize_;
+        endRow = row;
+    }
 }
 
 // A memo is rewritten in place only where the file says a text memo of at least as many blocks is.

@@ -7,12 +7,16 @@
 //
 // The file is not trusted: every read is bounded by the file and by kMaxMemoBytes, and a write first
 // checks the head against the file (a sane block size; next-free past the header, not before the end
-// of the file, not far past it), refusing with an error naming the file when it does not hold.
+// of the file, not far past it), refusing with an error naming the file when it does not hold. The
+// table checks every row's memo once before its first memo write (CheckApart): a row pointing past
+// the end, or into another memo, would have a memo written over what it reads.
 #include "tables/FileIo.h"
 
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace tables {
 
@@ -38,6 +42,9 @@ public:
     static void Create(FileIo& io, const QString& path, MemoKind kind = MemoKind::Fpt);
 
     QByteArray Read(uint32_t block) const;
+    // Checks the memos of rows, given as (block, row), in one pass in block order: each must read whole
+    // and lie apart from the others. Throws Damaged naming the file and a row when they do not.
+    void CheckApart(std::vector<std::pair<uint32_t, uint32_t>> memos) const;
     // Stores data, in place when it fits the blocks of `oldBlock`, else at the next free block.
     // Returns the block to point at (0 for empty data). Throws TableError naming the file when the
     // file fails its checks or a write fails; the caller then must not point at any block.

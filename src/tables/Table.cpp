@@ -2,8 +2,10 @@
 
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -32,6 +34,39 @@ QVariant Record::Get(QAnyStringView field) const
     if (i < 0)
         throw TableError(Kind::Usage, QStringLiteral("%1: no field %2").arg(shape_->path, field.toString()));
     return Get(i);
+}
+
+// ---- Table::Impl
+
+namespace {
+bool PointsIntoMemo(const FieldDef& f) { return f.type == 'M' || f.type == 'G' || f.type == 'P'; }
+} // namespace
+
+// The rows are read in pieces, a few reads for many rows, and their memos in one pass over the memo file.
+void Table::Impl::CheckMemoRows()
+{
+    if (memoRowsChecked)
+        return;
+    RefreshCount();
+    const uint32_t rows = appending ? appending - 1 : count;
+    const uint32_t rl = shape->recordLength;
+    const uint32_t chunkRows = std::max<uint32_t>(1, kCacheBytes / rl);
+    std::vector<std::pair<uint32_t, uint32_t>> memos; // (block, row)
+    QByteArray chunk;
+    for (uint64_t first = 1; first <= rows; first += chunkRows) {
+        const uint32_t k = uint32_t(std::min<uint64_t>(chunkRows, rows - first + 1));
+        chunk.resize(qsizetype(k) * rl);
+        ReadExact(chunk.data(), size_t(k) * rl, RecordOffset(uint32_t(first)), uint32_t(first));
+        for (uint32_t i = 0; i < k; ++i)
+            for (size_t f = 0; f < shape->fields.size(); ++f) {
+                const char* rec = chunk.constData() + size_t(i) * rl;
+                if (PointsIntoMemo(shape->fields[f]))
+                    if (const uint32_t block = MemoBlock(*shape, int(f), rec))
+                        memos.emplace_back(block, uint32_t(first + i));
+            }
+    }
+    memo->CheckApart(std::move(memos));
+    memoRowsChecked = true;
 }
 
 // ---- Table
@@ -202,10 +237,16 @@ void Table::Eval(const std::function<void(Table&)>& action)
 void Table::SetFilter(Condition condition) { d->filter = std::move(condition); }
 void Table::ClearFilter() { d->filter = nullptr; }
 
+namespace {
+bool LogicalTrue(char c) { return c == 'T' || c == 't' || c == 'Y' || c == 'y'; }
+} // namespace
+
 QVariant Table::Get(int field) const
 {
     if (field < 0 || field >= FieldCount())
         d->Fail(Kind::Usage, QStringLiteral("no field %1").arg(field));
+    if (d->shape->fields[size_t(field)].type == 'L') // read straight, as passes over every row do
+        return LogicalTrue(d->buf[qsizetype(d->shape->offsets[size_t(field)])]);
     const Impl* m = d.get();
     return DecodeField(*d->shape, field, d->buf.constData(), [m](uint32_t b) { return m->ReadMemo(b); });
 }
@@ -223,10 +264,8 @@ double Table::Number(QAnyStringView field) const { return Get(field).toDouble();
 bool Table::Logical(QAnyStringView field) const
 {
     const int i = FieldIndex(field);
-    if (i >= 0 && d->shape->fields[size_t(i)].type == 'L') {
-        const char c = d->buf[qsizetype(d->shape->offsets[size_t(i)])];
-        return c == 'T' || c == 't' || c == 'Y' || c == 'y';
-    }
+    if (i >= 0 && d->shape->fields[size_t(i)].type == 'L')
+        return LogicalTrue(d->buf[qsizetype(d->shape->offsets[size_t(i)])]);
     return Get(field).toBool();
 }
 QDate Table::Date(QAnyStringView field) const { return Get(field).toDate(); }
@@ -244,6 +283,8 @@ void Table::Put(int field, const QVariant& value)
         const uint32_t old = MemoBlock(s, field, rec);
         uint32_t block = 0;
         try {
+            if (!bytes.isEmpty())
+                d->CheckMemoRows();
             block = d->memo->Write(old, bytes);
         } catch (...) {
             d->DropRowChanges(); // a row is never written pointing at a memo that failed
@@ -254,6 +295,14 @@ void Table::Put(int field, const QVariant& value)
             d->dirty = true;
         }
         d->modified = true;
+        return;
+    }
+    if (f.type == 'L' && value.typeId() == QMetaType::Bool) { // written straight, as passes over every row do
+        const char mark = value.toBool() ? 'T' : 'F';
+        if (rec[s.offsets[size_t(field)]] != mark) {
+            rec[s.offsets[size_t(field)]] = mark;
+            d->dirty = true;
+        }
         return;
     }
     char before[256];
@@ -395,6 +444,69 @@ Record Table::Read(uint32_t recno) const
     else
         d->ReadRecord(recno, r.bytes_.data());
     return r;
+}
+
+namespace {
+
+// Puts back the current row a filter was tried on during a scan.
+class CurrentRowKept {
+public:
+    explicit CurrentRowKept(Table::Impl& d) : d_(d), buf_(d.buf), recno_(d.recno), eof_(d.eof) {}
+    ~CurrentRowKept()
+    {
+        d_.buf = buf_;
+        d_.recno = recno_;
+        d_.eof = eof_;
+    }
+    CurrentRowKept(const CurrentRowKept&) = delete;
+    CurrentRowKept& operator=(const CurrentRowKept&) = delete;
+
+private:
+    Table::Impl& d_;
+    QByteArray buf_;
+    uint32_t recno_;
+    bool eof_;
+};
+
+} // namespace
+
+void Table::ScanVisible(uint32_t first, uint32_t last, const std::function<void(uint32_t)>& visible)
+{
+    d->FlushRow(); // the file holds every row as the moves would see it
+    if (last > d->count)
+        d->RefreshCount();
+    first = std::max<uint32_t>(first, 1);
+    last = std::min(last, d->count);
+    if (first > last)
+        return;
+    const uint32_t rl = d->shape->recordLength;
+    const uint32_t chunkRows = std::max<uint32_t>(1, uint32_t(kScanChunk / rl));
+    std::vector<char> rows(size_t(std::min(chunkRows, last - first + 1)) * rl);
+    std::optional<CurrentRowKept> kept;
+    if (d->filter)
+        kept.emplace(*d);
+    for (uint32_t n = first; n <= last;) {
+        const uint32_t count = std::min(chunkRows, last - n + 1);
+        const ssize_t got = d->io->PRead(d->fd, rows.data(), size_t(count) * rl, d->RecordOffset(n));
+        if (got < 0)
+            d->FailErrno("cannot read", errno);
+        const uint32_t whole = uint32_t(size_t(got) / rl); // a cut file still shows the rows before the cut
+        for (uint32_t i = 0; i < whole; ++i, ++n) {
+            const char* rec = rows.data() + size_t(i) * rl;
+            if (d->hideDeleted && *rec == '*')
+                continue;
+            if (d->filter) {
+                std::memcpy(d->buf.data(), rec, rl);
+                d->recno = n;
+                d->eof = false;
+                if (!d->filter(*this))
+                    continue;
+            }
+            visible(n);
+        }
+        if (whole < count)
+            d->FailTruncated(n);
+    }
 }
 
 } // namespace tables

@@ -20,7 +20,7 @@
 // - Changes to the current row are kept in memory and written when the row is left, on Commit,
 //   UnlockAll, Lock of another row, Close and destruction (always before its lock is released).
 // - Read(n) gives any physical row by number without moving the current row: one read of one
-//   record, no scan. It is what a list over a big table uses.
+//   record, no scan. It is what a list over a big table uses, with ScanVisible to find its rows.
 // - A table whose header flags a structural index opens its .cdx (missing: NotFound naming it) and
 //   keeps every tag in step with each row it writes (append, field write, delete, recall) and
 //   rebuilds them on Pack (see Cdx.h). The engine never reads through an index: moves stay physical.
@@ -175,6 +175,10 @@ public:
 
     // Random access for lists: the physical row recno (1..RecCount()), current row untouched.
     Record Read(uint32_t recno) const;
+    // For lists: calls visible(recno) for every visible row among the physical rows first..last (cut
+    // at RecCount()), in order, as the moves see them, current row untouched. The rows are read in
+    // large blocks, one read per block, not one per row; visible must not use the table.
+    void ScanVisible(uint32_t first, uint32_t last, const std::function<void(uint32_t recno)>& visible);
 
     struct Impl;
 

@@ -31,4 +31,7 @@ private:
     QString message_;
 };
 
+// The system's text of an errno value, as the messages carry it.
+QString ErrnoText(int err);
+
 } // namespace tables

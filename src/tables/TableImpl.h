@@ -24,9 +24,9 @@ using Kind = TableError::Kind;
 
 inline constexpr uint32_t kCacheBytes = 256 * 1024; // read-ahead of an exclusive table
 inline constexpr size_t kPackChunk = 1 << 20;
+inline constexpr size_t kScanChunk = 1 << 20; // rows read at once by ScanVisible
 inline constexpr char kEndMark = 0x1A;
 
-QString ErrnoText(int err);
 bool IsBusy(int err);
 bool Exists(FileIo& io, const std::string& path);
 // The existing path whose components match path's without regard to case; empty when none. Throws
@@ -68,6 +68,7 @@ struct Table::Impl {
     QByteArray cache;         // rows [cacheFirst, cacheFirst + cacheRows) of an exclusive table
     uint32_t cacheFirst = 0;
     uint32_t cacheRows = 0;
+    bool memoRowsChecked = false; // CheckMemoRows found every row's memo whole
 
     bool Shared() const { return mode == OpenMode::Shared; }
     void SetNetErr(bool refused) const
@@ -95,7 +96,12 @@ struct Table::Impl {
         if (n < 0)
             FailErrno("cannot read", errno);
         if (size_t(n) != size)
-            Fail(Kind::Damaged, QStringLiteral("table is damaged: record %1 is truncated").arg(recnoForMessage));
+            FailTruncated(recnoForMessage);
+    }
+
+    [[noreturn]] void FailTruncated(uint32_t recno) const
+    {
+        Fail(Kind::Damaged, QStringLiteral("table is damaged: record %1 is truncated").arg(recno));
     }
 
     void WriteExact(const char* data, size_t size, off_t at) const
@@ -315,6 +321,11 @@ struct Table::Impl {
         lastUpdate = today;
         modified = false;
     }
+
+    // Before the first memo written through this table: every row's memo must read and lie apart from
+    // the others', or a memo written (at the next free block or in place) could land on another row's.
+    // Throws TableError naming the file and the row.
+    void CheckMemoRows();
 
     QString ReadMemo(uint32_t block) const
     {

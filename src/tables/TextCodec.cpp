@@ -45,6 +45,11 @@ unsigned char MarkOfCodePage(int codePage)
     return 0x03;
 }
 
+bool CodePageAvailable(int codePage)
+{
+    return codePage == 1252 || QStringDecoder(CodecName(codePage).constData()).isValid();
+}
+
 QString DecodeText(int codePage, const char* bytes, int size)
 {
     bool ascii = true;

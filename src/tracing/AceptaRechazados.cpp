@@ -1,19 +1,14 @@
 #include "tracing/AceptaRechazados.h"
 
-#include "shell/KitAlert.h"
-#include "service/Copies.h"
 #include "service/Exchange.h"
 #include "service/TransaccionesRequests.h"
 #include "service/XmlGet.h"
 #include "shell/AppState.h"
 #include "mxtraza/MxTraza.h"
 #include "tables/Table.h"
-#include "kit/Busy.h"
+#include "tracing/LoteVentas.h"
 #include "kit/MessageBoxes.h"
-#include "tracing/FilasSinRegistrar.h"
 #include "tracing/VentasTextos.h"
-
-#include <optional>
 
 namespace tracing {
 
@@ -60,8 +55,17 @@ void Escribe(tables::Table& t, const Escritura& e)
     t.Put(mx::kDError, e.derror);
     t.Put(mx::kError, e.error);
     t.Put(mx::kProcesada, false);
-    t.Commit();
-    t.UnlockAll();
+}
+
+service::ConsultaNoConfirmadas ConsultaDeFila(const tables::Table& t, const shell::AppState& app)
+{
+    service::ConsultaNoConfirmadas consulta;
+    consulta.arg5 = app.cGlnPropio.trimmed().toStdString();
+    consulta.arg6 = t.Text(mx::kGtin).trimmed().toStdString();
+    consulta.arg18 = t.Text(mx::kNroSerie).trimmed().toStdString();
+    consulta.arg19 = "1";
+    consulta.arg21 = "10";
+    return consulta;
 }
 
 } // namespace
@@ -74,106 +78,75 @@ bool AceptaRechazados(VentasPantalla& pantalla)
     if (!app.lFiltro)
         return PrimeraPulsacion(pantalla);
 
-    service::ServiceObjects objetos;
-    if (!shell::Conectar(objetos))
+    LoteVentas lote(pantalla);
+    if (!lote.Conecta())
         return false;
+    lote.Empieza(FilasGrid(pantalla));
 
-    std::optional<kit::WaitCursor> espera(std::in_place);
-    int ok = 0;
-    int errores = 0;
-    app.cMsgError.clear();
-    RangoMedidor(pantalla, FilasGrid(pantalla));
-
-    const service::ServiceAccount cuenta = app.Cuenta();
-    std::string respuestas;
-    const std::string carpeta = pantalla.carpetaCopias.toStdString();
-    const service::CopyRule copiaConsulta{carpeta, {}, {}, &respuestas, {}};
-    const service::CopyRule copiaConfirma{carpeta, kCopiaAceptaReq, {}, &respuestas, {}};
-    std::vector<FilaSinRegistrar> sinRegistrar;
-
-    auto fallaEnvio = [&](const service::Reply& falla) {
-        espera.reset();
-        objetos.Release();
-        AvisaFallaEnvio(pantalla, sinRegistrar, falla);
-        return false;
-    };
+    const service::ServiceAccount& cuenta = lote.Cuenta();
+    const service::CopyRule copiaConsulta = lote.Copias("");
+    const service::CopyRule copiaConfirma = lote.Copias(kCopiaAceptaReq);
+    // The outcome is written into the row; when another program keeps it, it stays in the row's message.
     auto registra = [&](qint64 recno, const Escritura& e, const QString& mensaje) {
-        if (BloqueaFila(t, pantalla.plazoBloqueo)) {
-            Escribe(t, e);
-            return;
-        }
-        // The outcome stays in the row's message.
         const QString resultado = mensaje.isEmpty() ? e.derror : mensaje;
-        GuardaMensaje(app.aMensajes, recno, resultado);
-        sinRegistrar.push_back({recno, t.Text(mx::kGtin), t.Text(mx::kNroSerie), resultado});
+        if (!lote.Registra(recno, [&e](tables::Table& fila) { Escribe(fila, e); }, resultado))
+            GuardaMensaje(app.aMensajes, recno, resultado);
     };
 
-    for (; !t.Eof(); t.Skip()) {
-        const qint64 recno = t.RecNo();
-        app.cMsgError.clear();
-        PasoDeFila(pantalla);
-        if (!t.Logical(mx::kFlag))
-            continue;
-
-        service::ConsultaNoConfirmadas consulta;
-        consulta.arg5 = app.cGlnPropio.trimmed().toStdString();
-        consulta.arg6 = t.Text(mx::kGtin).trimmed().toStdString();
-        consulta.arg18 = t.Text(mx::kNroSerie).trimmed().toStdString();
-        consulta.arg19 = "1";
-        consulta.arg21 = "10";
-        const std::string cXmlConsulta = service::RequestGetTransaccionesNoConfirmadas(cuenta, consulta);
+    const bool completo = lote.Recorre([&](qint64 recno) {
+        const std::string cXmlConsulta = service::RequestGetTransaccionesNoConfirmadas(cuenta, ConsultaDeFila(t, app));
         app.cXml = QString::fromStdString(cXmlConsulta);
-        const service::Reply rc = service::Exchange(objetos, cuenta, service::kOpGetTransaccionesNoConfirmadas,
+        const service::Reply rc = service::Exchange(lote.Objetos(), cuenta, service::kOpGetTransaccionesNoConfirmadas,
                                                     cXmlConsulta, copiaConsulta);
         if (rc.outcome == service::Outcome::SendFailure)
-            return fallaEnvio(rc);
+            return lote.FallaEnvio(rc);
         app.cMsgError = QString::fromStdString(rc.errorText);
         const QString nrotran = t.Text(mx::kNroTran);
 
         if (rc.outcome == service::Outcome::ErrorReply) {
-            ++errores;
+            lote.Anota(false);
             GuardaMensaje(app.aMensajes, recno,
                           MensajeRechazo(nrotran, app.cMsgError,
                                          QString::fromStdString(service::SecondDError(rc.text))));
-            continue;
+            return true;
         }
 
         const std::string id = service::XmlGet("_id_transaccion", rc.text);
         if (service::IsBlank(id)) {
-            ++errores;
+            lote.Anota(false);
             const QString mensaje = MensajeSinTransaccion(nrotran);
             GuardaMensaje(app.aMensajes, recno, mensaje);
             registra(recno, {QString::fromLatin1(kDerrorSinRecepcion), true}, mensaje);
-            continue;
+            return true;
         }
 
         const std::string cXmlConfirma =
             service::RequestSendConfirmaTransacc(cuenta, app.cFechaHoy.toStdString(), id);
         app.cXml = QString::fromStdString(cXmlConfirma);
         const service::Reply rf =
-            service::Exchange(objetos, cuenta, service::kOpSendConfirmaTransacc, cXmlConfirma, copiaConfirma);
+            service::Exchange(lote.Objetos(), cuenta, service::kOpSendConfirmaTransacc, cXmlConfirma, copiaConfirma);
         if (rf.outcome == service::Outcome::SendFailure)
-            return fallaEnvio(rf);
-        if (rf.outcome == service::Outcome::Answer && service::ResultadoIsTrue(rf.text)) {
-            ++ok;
-            registra(recno, {QString::fromLatin1(kDerrorAceptadoOk), false}, {});
-        } else {
-            ++errores;
-            registra(recno, {QString::fromLatin1(kDerrorAceptacionRechazada), true}, {});
-        }
-    }
+            return lote.FallaEnvio(rf);
+        const bool aceptada = rf.outcome == service::Outcome::Answer && service::ResultadoIsTrue(rf.text);
+        lote.Anota(aceptada);
+        registra(recno,
+                 aceptada ? Escritura{QString::fromLatin1(kDerrorAceptadoOk), false}
+                          : Escritura{QString::fromLatin1(kDerrorAceptacionRechazada), true},
+                 {});
+        return true;
+    });
+    if (!completo)
+        return false;
 
-    service::WriteCopy(carpeta, kCopiaAceptaRes, respuestas);
+    lote.EscribeRespuestas(kCopiaAceptaRes);
     if (pantalla.refrescaControles)
         pantalla.refrescaControles();
     MedidorACero(pantalla);
     ProcesaMensajes();
-    objetos.Release();
-
-    AvisaFilasSinRegistrar(sinRegistrar);
-    kit::ShowInformation(TextoResumen(ok, errores), QStringLiteral(" INFORMACION"));
+    lote.SueltaObjetos();
+    lote.Resumen();
     GridAlPrincipio(pantalla);
-    espera.reset();
+    lote.QuitaEspera();
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "shell/ItemGln.h"
 #include "tracing/ManualListas.h"
 #include "tracing/VentasTextos.h"
+#include "platform/Texto.h"
 
 #include <optional>
 
@@ -22,18 +23,13 @@ namespace tracing {
 
 namespace {
 
-std::string SinBlancos(const QString& valor)
-{
-    return shell::SinBlancosFinales(valor).toStdString();
-}
-
 service::ConsultaNoConfirmadas ConsultaDelFormulario(const shell::AppState& app)
 {
     service::ConsultaNoConfirmadas c;
-    c.arg4 = SinBlancos(app.gln_origen);
-    c.arg5 = SinBlancos(app.gln_destino);
-    c.arg6 = SinBlancos(app.gtin);
-    c.arg18 = SinBlancos(app.numero_serial);
+    c.arg4 = platform::SinBlancosFinalesUtf8(app.gln_origen);
+    c.arg5 = platform::SinBlancosFinalesUtf8(app.gln_destino);
+    c.arg6 = platform::SinBlancosFinalesUtf8(app.gtin);
+    c.arg18 = platform::SinBlancosFinalesUtf8(app.numero_serial);
     c.arg19 = "1";
     c.arg21 = "10";
     return c;
@@ -42,20 +38,20 @@ service::ConsultaNoConfirmadas ConsultaDelFormulario(const shell::AppState& app)
 service::RegistroMedicamento RegistroDelFormulario(const shell::AppState& app)
 {
     service::RegistroMedicamento r;
-    r.numero_serial = SinBlancos(app.numero_serial);
+    r.numero_serial = platform::SinBlancosFinalesUtf8(app.numero_serial);
     r.f_evento = app.f_evento.toStdString();
-    r.gln_origen = SinBlancos(app.gln_origen);
-    r.gln_destino = SinBlancos(app.gln_destino);
+    r.gln_origen = platform::SinBlancosFinalesUtf8(app.gln_origen);
+    r.gln_destino = platform::SinBlancosFinalesUtf8(app.gln_destino);
     r.gtin = app.gtin.toStdString();
     r.h_evento = app.h_evento.toStdString();
     r.id_evento = app.id_evento.toStdString();
     r.id_motivo_devolucion = app.id_motivo_devolucion.toStdString();
-    r.id_obra_social = SinBlancos(app.id_obra_social);
+    r.id_obra_social = platform::SinBlancosFinalesUtf8(app.id_obra_social);
     r.lote = app.lote.toStdString();
-    r.n_factura = SinBlancos(app.n_factura);
-    r.n_remito = SinBlancos(app.n_remito);
-    r.nro_asociado = SinBlancos(app.nro_Asociado);
-    r.otro_motivo_devolucion = SinBlancos(app.otro_motivo_devolucion);
+    r.n_factura = platform::SinBlancosFinalesUtf8(app.n_factura);
+    r.n_remito = platform::SinBlancosFinalesUtf8(app.n_remito);
+    r.nro_asociado = platform::SinBlancosFinalesUtf8(app.nro_Asociado);
+    r.otro_motivo_devolucion = platform::SinBlancosFinalesUtf8(app.otro_motivo_devolucion);
     r.vencimiento = app.vencimiento.toStdString();
     return r;
 }
@@ -194,7 +190,7 @@ bool Envio::Ejecuta()
         espera_.reset();
         return false;
     }
-    const QString codigo = shell::SinBlancosFinales(shell::App().id_evento);
+    const QString codigo = platform::SinBlancosFinales(shell::App().id_evento);
     return EsEventoRecepcion(codigo) ? Recepcion() : Evento();
 }
 

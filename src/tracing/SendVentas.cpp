@@ -1,19 +1,12 @@
 #include "tracing/SendVentas.h"
 
-#include "shell/KitAlert.h"
-#include "service/Copies.h"
-#include "service/Exchange.h"
-#include "service/SendMedicamentos.h"
+#include "service/Dispensacion.h"
 #include "service/XmlGet.h"
 #include "shell/AppState.h"
 #include "mxtraza/MxTraza.h"
 #include "tables/Table.h"
-#include "kit/Busy.h"
-#include "kit/MessageBoxes.h"
-#include "tracing/FilasSinRegistrar.h"
+#include "tracing/LoteVentas.h"
 #include "tracing/VentasTextos.h"
-
-#include <optional>
 
 namespace tracing {
 
@@ -21,8 +14,8 @@ namespace mx = mxtraza;
 
 namespace {
 
-// The row's values through the request values named after their elements, then the record.
-service::RegistroMedicamento RegistroDeFila(const tables::Table& t, shell::AppState& app)
+// The row's values through the request values named after their elements, then the sale.
+service::VentaDispensada VentaDeFila(const tables::Table& t, shell::AppState& app)
 {
     app.numero_serial = t.Text(mx::kNroSerie).trimmed();
     app.f_evento = FechaEvento(t.Date(mx::kFechaOp));
@@ -33,19 +26,17 @@ service::RegistroMedicamento RegistroDeFila(const tables::Table& t, shell::AppSt
     app.n_factura = t.Text(mx::kNroTick).trimmed();
     app.nro_Asociado = t.Text(mx::kNroAf).trimmed();
 
-    service::RegistroMedicamento r;
-    r.numero_serial = app.numero_serial.toStdString();
-    r.f_evento = app.f_evento.toStdString();
-    r.gln_origen = app.gln_origen.toStdString();
-    r.gtin = app.gtin.toStdString();
-    r.h_evento = app.h_evento.toStdString();
-    r.id_evento = "111";
-    r.id_obra_social = app.id_obra_social.toStdString();
-    r.lote = "1";
-    r.n_factura = app.n_factura.toStdString();
-    r.nro_asociado = app.nro_Asociado.toStdString();
-    r.vencimiento = app.cFechaHoy.toStdString();
-    return r;
+    service::VentaDispensada v;
+    v.numero_serial = app.numero_serial.toStdString();
+    v.f_evento = app.f_evento.toStdString();
+    v.gln_origen = app.gln_origen.toStdString();
+    v.gtin = app.gtin.toStdString();
+    v.h_evento = app.h_evento.toStdString();
+    v.id_obra_social = app.id_obra_social.toStdString();
+    v.n_factura = app.n_factura.toStdString();
+    v.nro_asociado = app.nro_Asociado.toStdString();
+    v.fechaHoy = app.cFechaHoy.toStdString();
+    return v;
 }
 
 struct Resultado {
@@ -57,16 +48,16 @@ struct Resultado {
 
 Resultado Juzga(const service::Reply& reply)
 {
+    const service::JuicioDispensacion juicio = service::JuzgaDispensacion(reply);
     Resultado r;
-    r.codigo = QString::fromStdString(service::XmlGet("codigoTransaccion", reply.text));
-    r.exito = reply.outcome == service::Outcome::Answer && service::ResultadoIsTrue(reply.text);
+    r.codigo = QString::fromStdString(juicio.codigo);
+    r.exito = juicio.informada;
     if (r.exito) {
         r.derror = QString::fromLatin1(kDerrorDispensadoOk);
         r.mensaje = QString::fromLatin1(kMensajeDispensadoOk);
         return r;
     }
-    if (reply.outcome == service::Outcome::ErrorReply)
-        r.derror = QString::fromStdString(reply.errorText);
+    r.derror = QString::fromStdString(juicio.textoError);
     r.mensaje = MensajeRechazo(r.codigo, r.derror, QString::fromStdString(service::SecondDError(reply.text)));
     return r;
 }
@@ -78,8 +69,6 @@ void EscribeResultado(tables::Table& t, const Resultado& r)
     t.Put(mx::kProcesada, r.exito);
     t.Put(mx::kError, !r.exito);
     t.Put(mx::kFlag, false);
-    t.Commit();
-    t.UnlockAll();
 }
 
 // Rows reported without error, by this batch or earlier, are deleted; a row another program holds
@@ -97,62 +86,43 @@ void BorraInformadas(tables::Table& t)
 
 bool SendVentas(VentasPantalla& pantalla)
 {
-    service::ServiceObjects objetos;
-    if (!shell::Conectar(objetos))
+    LoteVentas lote(pantalla);
+    if (!lote.Conecta())
         return false;
 
     shell::AppState& app = shell::App();
-    tables::Table& t = *pantalla.mxtraza;
+    tables::Table& t = lote.Tabla();
     const int filas = FilasGrid(pantalla);
     if (app.aMensajes.isEmpty()) {
         for (int i = 0; i < filas; ++i)
             app.aMensajes.append(QString());
     }
-
     t.GoTop();
-    std::optional<kit::WaitCursor> espera(std::in_place);
-    int ok = 0;
-    int errores = 0;
-    app.cMsgError.clear();
-    RangoMedidor(pantalla, filas);
+    lote.Empieza(filas);
 
-    const service::ServiceAccount cuenta = app.Cuenta();
-    std::string respuestas;
-    const service::CopyRule copias{pantalla.carpetaCopias.toStdString(), kCopiaVentasReq, {}, &respuestas, {}};
-    std::vector<FilaSinRegistrar> sinRegistrar;
+    const service::CopyRule copias = lote.Copias(kCopiaVentasReq);
     std::string cXml; // the last request built; kept in the application state once the pass ends
-
-    for (; !t.Eof(); t.Skip()) {
-        const qint64 recno = t.RecNo();
-        app.cMsgError.clear();
-        PasoDeFila(pantalla);
-        if (!t.Logical(mx::kFlag))
-            continue;
-
-        cXml = service::RequestSendMedicamentos(cuenta, RegistroDeFila(t, app), service::HeaderForm::Plain,
-                                                service::kBlanksSales);
-        const service::Reply reply = service::Exchange(objetos, cuenta, service::kOpSendMedicamentos, cXml, copias);
+    const bool completo = lote.Recorre([&](qint64 recno) {
+        const service::Reply reply =
+            service::EnviaDispensacion(lote.Objetos(), lote.Cuenta(), VentaDeFila(t, app), copias, cXml);
         if (reply.outcome == service::Outcome::SendFailure) {
             app.cXml = QString::fromStdString(cXml);
-            espera.reset();
-            objetos.Release();
-            AvisaFallaEnvio(pantalla, sinRegistrar, reply);
-            return false;
+            return lote.FallaEnvio(reply);
         }
         app.cMsgError = QString::fromStdString(reply.errorText);
 
         const Resultado r = Juzga(reply);
-        r.exito ? ++ok : ++errores;
+        lote.Anota(r.exito);
         GuardaMensaje(app.aMensajes, recno, r.mensaje);
-        if (BloqueaFila(t, pantalla.plazoBloqueo))
-            EscribeResultado(t, r);
-        else
-            sinRegistrar.push_back({recno, t.Text(mx::kGtin), t.Text(mx::kNroSerie), r.mensaje});
-    }
+        lote.Registra(recno, [&r](tables::Table& fila) { EscribeResultado(fila, r); }, r.mensaje);
+        return true;
+    });
+    if (!completo)
+        return false;
 
     if (!cXml.empty())
         app.cXml = QString::fromStdString(cXml);
-    service::WriteCopy(copias.folder, kCopiaVentasRes, respuestas);
+    lote.EscribeRespuestas(kCopiaVentasRes);
     BorraInformadas(t);
 
     t.GoTop();
@@ -161,11 +131,9 @@ bool SendVentas(VentasPantalla& pantalla)
     MedidorACero(pantalla);
     ProcesaMensajes();
     GridAlPrincipio(pantalla);
-    espera.reset();
-    objetos.Release();
-
-    AvisaFilasSinRegistrar(sinRegistrar);
-    kit::ShowInformation(TextoResumen(ok, errores), QStringLiteral(" INFORMACION"));
+    lote.QuitaEspera();
+    lote.SueltaObjetos();
+    lote.Resumen();
     return true;
 }
 

@@ -91,11 +91,24 @@ private slots:
         QVERIFY(dialog.Has(4001));
     }
 
-    void programLibraryHoldsTheClick()
+    void programLibraryHoldsItsSounds()
     {
         kit::ResourceLibrary library(QStringLiteral(QV_BINARY_DIR "/quorvane.rcc"));
         QVERIFY2(library.Load(), qPrintable(library.ErrorText()));
         QVERIFY(kit::ClickPlayer().HasSound());
+        QVERIFY(kit::ClickPlayer(QStringLiteral("tada")).HasSound());
+    }
+
+    // A sound played to its end keeps the program's events going until it ends, heard or not.
+    void playToEndWaitsForTheWave()
+    {
+        kit::ResourceLibrary library(QStringLiteral(QV_BINARY_DIR "/quorvane.rcc"));
+        QVERIFY(library.Load());
+        QVERIFY(!kit::ClickPlayer(QStringLiteral("nonexistent")).PlayToEnd());
+        bool timerRan = false;
+        QTimer::singleShot(100, [&] { timerRan = true; });
+        QVERIFY(kit::ClickPlayer(QStringLiteral("tada")).PlayToEnd());
+        QVERIFY(timerRan);
     }
 
     void clickSilentWhenMissing()
@@ -139,12 +152,17 @@ private slots:
     {
         kit::ScriptedDesk desk;
         kit::DeskScope scope(desk);
+        QString playing;
+        desk.WhileSoundPlays([&](const QString& name) { playing = name; });
         kit::Sound();
         kit::Beep();
+        kit::PlaySoundToEnd(QStringLiteral("tada"));
         kit::Sound();
         QCOMPARE(desk.Clicks(), 2);
         QCOMPARE(desk.Beeps(), 1);
-        QCOMPARE(desk.Events(), (QStringList{"click", "beep", "click"}));
+        QCOMPARE(desk.Sounds(), QStringList{"tada"});
+        QCOMPARE(playing, QStringLiteral("tada"));
+        QCOMPARE(desk.Events(), (QStringList{"click", "beep", "sound:tada", "click"}));
     }
 };
 

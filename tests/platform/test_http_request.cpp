@@ -1,6 +1,7 @@
 #include "platform/AutomationObject.h"
 #include "platform/HttpRequest.h"
 #include "common/LoopbackPeer.h"
+#include "common/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -151,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OpenCase{"reserved name", "POST", "http://nonexistent.invalid/service"},
                     OpenCase{"reserved name, upper case and final dot", "POST", "https://WS.NONEXISTENT.INVALID./s"},
                     OpenCase{"other method", "GET", "http://127.0.0.1/x"}),
-    [](const testing::TestParamInfo<OpenCase>& info) { return "case" + std::to_string(info.index); });
+    casos::PorNombre());
 
 TEST(HttpRequest, ReservedNameFailsAsAResolutionFailure)
 {
@@ -247,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 peer::Action::CloseAfterRequest, 3},
                     DroppedCase{"closed half-way through the first request", peer::Action::CloseHalfway, 1},
                     DroppedCase{"closed half-way on a reused connection", peer::Action::CloseHalfway, 2}),
-    [](const testing::TestParamInfo<DroppedCase>& info) { return "case" + std::to_string(info.index); });
+    casos::PorNombre());
 
 TEST(HttpRequest, KeepsOneConnectionForEveryRequest)
 {

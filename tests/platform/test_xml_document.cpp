@@ -2,6 +2,7 @@
 #include "platform/XmlDocument.h"
 
 #include "platform/support/LibraryXml.h"
+#include "common/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadCase{"cut UTF-8 sequence", "<a>\xC3</a>", false},
                     LoadCase{"external entity is not fetched", "<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><a>&e;</a>",
                              true}),
-    [](const testing::TestParamInfo<LoadCase>& info) { return "case" + std::to_string(info.index); });
+    casos::PorNombre());
 
 TEST(XmlDocument, SerialisesAsUtf8WithoutDeclarationKeepingComments)
 {

@@ -1,6 +1,6 @@
 // Screenshots of the pending, history and stock screens over the main window, at 1024 x 768 under a
 // window manager (scripts/screenshots.sh). Skipped without QV_SCREENSHOTS.
-#include "shell/Pantallazo.h"
+#include "support/Pantallazo.h"
 #include "support/Consultas.h"
 
 #include "kit/Controls.h"
@@ -19,16 +19,10 @@
 
 using namespace prueba;
 
-class PantallazosTest : public QObject {
+class PantallazosTest : public prueba::PruebaDePantallazos {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        if (CarpetaDePantallazos().isEmpty())
-            QSKIP("set QV_SCREENSHOTS to a folder and run on a display (scripts/screenshots.sh)");
-    }
-
     void consultas_data()
     {
         QTest::addColumn<QString>("plantilla");
@@ -44,14 +38,7 @@ private slots:
         QFETCH(QString, nombre);
         Consultas e;
         QVERIFY2(e.Listo(), qPrintable(e.Error()));
-        shell::AppState& app = shell::App();
-        app.oFondo = QBrush(kit::Bitmap(QStringLiteral("frascosgris")));
-        app.oFontBold = kit::MakeFont(QStringLiteral("Ms Sans Serif"), 8, true);
-        app.oFontList = kit::MakeFont(QStringLiteral("Tahoma"), 11);
-        shell::MainWindow ventana(app, {});
-        ventana.show();
-        QString clave = app.cPassword;
-        ventana.INGRESO(clave);
+        const auto ventana = VentanaPrincipal();
         e.desk.QueueDialog(plantilla, [nombre](kit::Dialog& d) { QVERIFY(Pantallazo(nombre, d.Window())); });
         const std::function<bool()> abre = plantilla == QLatin1String("stock")
             ? std::function<bool()>([&] { return reception::Stock(e.sinPausas); })
@@ -62,12 +49,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    PlataformaDePrueba();
-    QApplication app(argc, argv);
-    PantallazosTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QV_PANTALLAZOS_MAIN(PantallazosTest)
 
 #include "tst_pantallazos.moc"

@@ -1,6 +1,6 @@
 // Screenshot of the reception screen with scanned rows over the main window, at 1024 x 768 under a
 // window manager (scripts/screenshots.sh). Skipped without QV_SCREENSHOTS.
-#include "shell/Pantallazo.h"
+#include "support/Pantallazo.h"
 #include "support/Recepcion.h"
 
 #include "kit/Controls.h"
@@ -15,28 +15,15 @@
 
 using namespace prueba;
 
-class PantallazosTest : public QObject {
+class PantallazosTest : public prueba::PruebaDePantallazos {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        if (CarpetaDePantallazos().isEmpty())
-            QSKIP("set QV_SCREENSHOTS to a folder and run on a display (scripts/screenshots.sh)");
-    }
-
     void recepcion()
     {
         Recepcion e;
         QVERIFY2(e.Listo(), qPrintable(e.Error()));
-        shell::AppState& app = shell::App();
-        app.oFondo = QBrush(kit::Bitmap(QStringLiteral("frascosgris")));
-        app.oFontBold = kit::MakeFont(QStringLiteral("Ms Sans Serif"), 8, true);
-        app.oFontList = kit::MakeFont(QStringLiteral("Tahoma"), 11);
-        shell::MainWindow ventana(app, {});
-        ventana.show();
-        QString clave = app.cPassword;
-        ventana.INGRESO(clave);
+        const auto ventana = VentanaPrincipal();
         e.desk.QueueDialog("trazarecepcion", [](kit::Dialog& d) {
             for (const char* serie : {"ENA0001", "ENA0002", "ENA0003"})
                 Escanea(d, Codigo(QString::fromLatin1(serie)));
@@ -46,12 +33,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    PlataformaDePrueba();
-    QApplication app(argc, argv);
-    PantallazosTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QV_PANTALLAZOS_MAIN(PantallazosTest)
 
 #include "tst_pantallazos.moc"

@@ -1,45 +1,21 @@
-// The preview's Word and PDF buttons on a real headless Writer, through the scripted desk.
+// The preview's Word and PDF buttons on a real headless Writer, through the scripted desk; with no
+// word processor, the e-mail button too.
 #include "kit/ScriptedDesk.h"
 #include "platform/AutomationObject.h"
 #include "platform/WordApplication.h"
 #include "reports/Preview.h"
 #include "reports/PreviewWord.h"
 #include "support/Informes.h"
+#include "support/WriterDePrueba.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <unistd.h>
+#include <functional>
 
 using namespace prueba;
-
-namespace {
-
-QString Biblioteca()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Prev32.rcc");
-}
-
-std::unique_ptr<kit::PrinterDevice> Paginas(int filas)
-{
-    QList<shell::Fila> lista;
-    for (int i = 0; i < filas; ++i)
-        lista << Fila(17, {{3, QString::number(i + 1)}});
-    return Renderiza(1, &lista);
-}
-
-QString Salida(const QString& programa, const QStringList& argumentos)
-{
-    QProcess proceso;
-    proceso.start(programa, argumentos);
-    proceso.waitForFinished(60000);
-    return QString::fromUtf8(proceso.readAllStandardOutput());
-}
-
-} // namespace
 
 class ExportaTest : public QObject {
     Q_OBJECT
@@ -47,27 +23,28 @@ class ExportaTest : public QObject {
 private slots:
     void initTestCase()
     {
-        platform::ObjectFactory::Register("Word.Application", [] {
-            platform::WordOptions options;
-            options.pipeName = "qv_exporta_" + std::to_string(getpid());
-            options.profileDir = QV_BINARY_DIR "/writer-test-exporta";
-            options.module = QV_WRITER_MODULE;
-            std::string error;
-            return std::unique_ptr<platform::AutomationObject>(platform::ObtainWordProcessor(options, error).release());
-        });
+        UsaWriterDePrueba("exporta");
     }
 
-    void withoutWordProcessorSaysSoAndSavesNothing()
+    void withoutWordProcessorSaysSoAndDoesNothing()
     {
-        kit::ScriptedDesk desk;
-        kit::DeskScope scope(desk);
-        reports::TPreview p(Paginas(120), Biblioteca());
-        platform::ObjectFactory::FailNext("Word.Application", 1);
-        p.SaveAs(false);
-        QCOMPARE(desk.Boxes().size(), 1);
-        QCOMPARE(desk.Boxes()[0].title, QStringLiteral(" ATENCION"));
-        QCOMPARE(desk.Boxes()[0].text, QStringLiteral("Para usar este proceso debe tener  \r\nInstalado Microsoft Word en su PC..."));
-        QVERIFY(desk.FileRequests().isEmpty());
+        const std::function<void(reports::TPreview&)> botones[] = {
+            [](reports::TPreview& p) { p.SaveAs(false); },
+            [](reports::TPreview& p) { p.SaveAs(true); },
+            [](reports::TPreview& p) { p.GeneraEmail(); },
+        };
+        for (const auto& boton : botones) {
+            kit::ScriptedDesk desk;
+            kit::DeskScope scope(desk);
+            reports::TPreview p(PaginasPendientes(10), BibliotecaPreview());
+            platform::ObjectFactory::FailNext("Word.Application", 1);
+            boton(p);
+            QCOMPARE(desk.Boxes().size(), 1);
+            QCOMPARE(desk.Boxes()[0].title, QStringLiteral(" ATENCION"));
+            QCOMPARE(desk.Boxes()[0].text, QStringLiteral("Para usar este proceso debe tener  \r\nInstalado Microsoft Word en su PC..."));
+            QVERIFY(desk.FileRequests().isEmpty());
+            QVERIFY(desk.Dialogs().isEmpty());
+        }
     }
 
     void wordAndPdfButtonsWriteOnePagePerReportPage()
@@ -75,7 +52,7 @@ private slots:
         QTemporaryDir dir;
         kit::ScriptedDesk desk;
         kit::DeskScope scope(desk);
-        reports::TPreview p(Paginas(120), Biblioteca());
+        reports::TPreview p(PaginasPendientes(120), BibliotecaPreview());
         const int paginas = p.PageCount();
         QVERIFY(paginas >= 2);
 

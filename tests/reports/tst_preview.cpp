@@ -21,20 +21,6 @@ using namespace prueba;
 
 namespace {
 
-QString Biblioteca()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Prev32.rcc");
-}
-
-// A pending-transactions report of `filas` rows (about 46 a landscape page).
-std::unique_ptr<kit::PrinterDevice> Paginas(int filas)
-{
-    QList<shell::Fila> lista;
-    for (int i = 0; i < filas; ++i)
-        lista << Fila(17, {{3, QString::number(i + 1)}});
-    return Renderiza(1, &lista);
-}
-
 // The sales report (portrait) of `filas` rows.
 std::unique_ptr<kit::PrinterDevice> PaginasVerticales(int filas)
 {
@@ -53,7 +39,7 @@ private slots:
     {
         kit::ScriptedDesk desk;
         kit::DeskScope scope(desk);
-        reports::TPreview p(Paginas(200), Biblioteca());
+        reports::TPreview p(PaginasPendientes(200), BibliotecaPreview());
         QVERIFY(p.IsBuilt());
         QVERIFY(p.PageCount() > 3);
         QCOMPARE(p.oWnd->windowTitle(), QStringLiteral("Previsualización de Impresión    TRANSACCIONES PENDIENTES"));
@@ -68,7 +54,7 @@ private slots:
     {
         kit::ScriptedDesk desk;
         kit::DeskScope scope(desk);
-        reports::TPreview p(Paginas(200), Biblioteca());
+        reports::TPreview p(PaginasPendientes(200), BibliotecaPreview());
         const int n = p.PageCount();
         struct Paso {
             void (reports::TPreview::*op)();
@@ -93,13 +79,13 @@ private slots:
     {
         kit::ScriptedDesk desk;
         kit::DeskScope scope(desk);
-        reports::TPreview unaPagina(PaginasVerticales(3), Biblioteca());
+        reports::TPreview unaPagina(PaginasVerticales(3), BibliotecaPreview());
         QCOMPARE(unaPagina.PageCount(), 1);
         unaPagina.TwoPages();
         QVERIFY(!unaPagina.lTwoPages);
         QCOMPARE(desk.Beeps(), 1);
 
-        reports::TPreview apaisada(Paginas(200), Biblioteca());
+        reports::TPreview apaisada(PaginasPendientes(200), BibliotecaPreview());
         QCOMPARE(apaisada.oDevice->GetOrientation(), 2);
         apaisada.TwoPages();
         QVERIFY(!apaisada.lTwoPages);
@@ -110,7 +96,7 @@ private slots:
     {
         kit::ScriptedDesk desk;
         kit::DeskScope scope(desk);
-        reports::TPreview p(PaginasVerticales(250), Biblioteca());
+        reports::TPreview p(PaginasVerticales(250), BibliotecaPreview());
         QVERIFY(p.PageCount() >= 3);
         p.oWnd->show();
         p.TwoPages();
@@ -141,7 +127,7 @@ private slots:
     {
         kit::ScriptedDesk desk;
         kit::DeskScope scope(desk);
-        reports::TPreview p(Paginas(100), Biblioteca());
+        reports::TPreview p(PaginasPendientes(100), BibliotecaPreview());
         p.oWnd->show();
         p.Zoom();
         QCOMPARE(p.oVScroll->minimum(), 1);
@@ -183,7 +169,7 @@ private slots:
     {
         kit::ScriptedDesk desk;
         kit::DeskScope scope(desk);
-        reports::TPreview p(Paginas(200), Biblioteca());
+        reports::TPreview p(PaginasPendientes(200), BibliotecaPreview());
         p.CheckKey(Qt::Key_PageDown);
         QCOMPARE(p.nPage, 2);
         p.CheckKey(Qt::Key_End);
@@ -201,7 +187,7 @@ private slots:
     {
         kit::ScriptedDesk desk;
         kit::DeskScope scope(desk);
-        reports::TPreview p(Paginas(200), Biblioteca());
+        reports::TPreview p(PaginasPendientes(200), BibliotecaPreview());
         const int n = p.PageCount();
         bool inicial = false;
         bool desdeMayor = true;
@@ -234,7 +220,7 @@ private slots:
     {
         kit::ScriptedDesk desk;
         kit::DeskScope scope(desk);
-        auto device = Paginas(10);
+        auto device = PaginasPendientes(10);
         const QString pagina = device->aMeta.first();
         reports::TPreview p(std::move(device), QStringLiteral("/nonexistent/Prev32.rcc"));
         QVERIFY(!p.IsBuilt());
@@ -251,7 +237,7 @@ private slots:
         kit::DeskScope scope(desk);
         auto device = PaginasVerticales(120);
         const QStringList paginas = device->aMeta;
-        reports::TPreview p(std::move(device), Biblioteca());
+        reports::TPreview p(std::move(device), BibliotecaPreview());
         p.Zoom();
         QTimer::singleShot(0, [] {
             reports::TPreview* abierta = reports::TPreview::Open();

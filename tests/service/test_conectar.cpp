@@ -1,6 +1,7 @@
 #include "service/Conectar.h"
 
 #include "platform/AutomationObject.h"
+#include "common/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"xml fails once", "MSXML2.DOMDocument", 1, 0x80070005u, true, nullptr, true, true},
         FailureCase{"xml fails twice: other code in hexadecimal", "MSXML2.DOMDocument", 2, 0x80070005u, false,
                     "Error en la creacion del objeto MSXML2.DOMDocument : 0x80070005", true, false}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return "case" + std::to_string(info.index); });
+    casos::PorNombre());
 
 TEST_F(ConectarTest, NoXmlAttemptWhenHttpFailed)
 {

@@ -4,6 +4,7 @@
 #include "service/RequestText.h"
 #include "service/SendMedicamentos.h"
 #include "service/XmlGet.h"
+#include "common/CaseName.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -107,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Outcome::Answer, ""},
         SortCase{"empty body is an answer", ENV "<S:Body/></S:Envelope>", Outcome::Answer, ""},
         SortCase{"answer", ENV "<S:Body><r><resultado>false</resultado></r></S:Body></S:Envelope>", Outcome::Answer, ""}),
-    [](const testing::TestParamInfo<SortCase>& info) { return "case" + std::to_string(info.index); });
+    casos::PorNombre());
 
 // ---- the three outcomes against the simulator ----
 
@@ -169,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyKindCase{"short delay", MakeFault(tracesim::FaultKind::Delay, "", 0, 100), Outcome::Answer, ""},
         ReplyKindCase{"delay past the idle time-out", MakeFault(tracesim::FaultKind::Delay, "", 0, 3000),
                       Outcome::SendFailure, ""}),
-    [](const testing::TestParamInfo<ReplyKindCase>& info) { return "case" + std::to_string(info.index); });
+    casos::PorNombre());
 
 class ExchangeTest : public ServiceFixture {};
 
@@ -311,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AddressCase{"empty address", ""},
                     AddressCase{"malformed address", "http//127.0.0.1/service"},
                     AddressCase{"other scheme", "ftp://127.0.0.1/service"}),
-    [](const testing::TestParamInfo<AddressCase>& info) { return "case" + std::to_string(info.index); });
+    casos::PorNombre());
 
 TEST_F(ExchangeTest, FailureBeforeTheSendWritesNoRequestCopy)
 {

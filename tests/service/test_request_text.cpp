@@ -4,6 +4,7 @@
 
 #include "platform/XmlDocument.h"
 #include "platform/support/LibraryXml.h"
+#include "common/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                      PlainHeader(1, 0) + kOpLine + "\r\n" + kBody + kTail + "\r\n"},
         EnvelopeCase{"full, stock: one after line 6, no final CR LF", HeaderForm::Full, kBlanksStock, false,
                      FullHeaderWithPasswordBlanks(1) + kOpLine + "\r\n" + kBody + kTail}),
-    [](const testing::TestParamInfo<EnvelopeCase>& info) { return "case" + std::to_string(info.index); });
+    casos::PorNombre());
 
 TEST(RequestText, EveryValueIsEscapedAndTheNamespaceQuoteToo)
 {

@@ -6,6 +6,7 @@
 #include "service/Copies.h"
 #include "service/RequestText.h"
 #include "service/SendMedicamentos.h"
+#include "common/CaseName.h"
 
 #include <fstream>
 #include <sys/stat.h>
@@ -72,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         NotLoadingCase{"bytes that are not UTF-8", "S\xF1", "wspass", "urn:x", "no es UTF-8 en <numero_serial>"},
         NotLoadingCase{"non-character", "S\xEF\xBF\xBF", "wspass", "urn:x", "U+FFFF no admitido"},
         NotLoadingCase{"no namespace setting", "S1", "wspass", "", "la solicitud no es XML v\xC3\xA1lido: "}),
-    [](const testing::TestParamInfo<NotLoadingCase>& info) { return "case" + std::to_string(info.index); });
+    casos::PorNombre());
 
 TEST_F(ServiceFixture, TabsLineBreaksAndAccentsStillLoadAndGoOut)
 {
@@ -133,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"no data", MakeFault(tracesim::FaultKind::Delay, 1500), Limits(200, 20000), "no data for 200 ms"},
         LimitCase{"a reply within every limit", MakeFault(tracesim::FaultKind::Delay, 50), Limits(2000, 20000, 8192),
                   nullptr}),
-    [](const testing::TestParamInfo<LimitCase>& info) { return "case" + std::to_string(info.index); });
+    casos::PorNombre());
 
 TEST_F(ServiceFixture, TheWholeExchangeLimitCoversAReplyThatKeepsComing)
 {

@@ -1,4 +1,5 @@
 #include "service/XmlGet.h"
+#include "common/CaseName.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -47,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         XmlGetCase{"empty text", "a", "", ""},
         XmlGetCase{"nested same name: up to first close", "a", "<a>1<a>2</a>3</a>", "1<a>2"},
         XmlGetCase{"line breaks inside kept", "a", "<a>\r\nx\r\n</a>", "\r\nx\r\n"}),
-    [](const testing::TestParamInfo<XmlGetCase>& info) { return "case" + std::to_string(info.index); });
+    casos::PorNombre());
 
 TEST(XmlGet, SecondDErrorIsTheOneAfterTheFirstClosingTag)
 {

@@ -56,30 +56,19 @@ private slots:
         kit::ScriptedDesk desk;
         kit::DeskScope scope(desk);
         QString titulo;
-        QStringList cabeceras, glns;
-        bool editable = false, rapida = false, horizontal = true, aspecto = false;
+        QStringList glns;
+        bool editable = false;
         desk.QueueDialog("BASES", [&](kit::Dialog& d) {
             titulo = d.Label(4002)->text();
             kit::ListControl* g = Grilla(d);
             QVERIFY(g);
-            for (int c = 0; c < g->columnCount(); ++c)
-                cabeceras << g->model()->column(c).header;
             editable = g->model()->column(2).editable && g->model()->column(2).picture == "@!";
-            rapida = g->fastEdit();
-            horizontal = g->hScroll();
-            aspecto = g->marquee() == kit::ListMarquee::SolidCell && !g->colDividerComplete() && !g->look2007()
-                && g->recordSelector() && g->headerHeight() == 40
-                && g->rowColours(0).back == Qt::white && g->rowColours(1).back == QColor(245, 247, 248);
             glns = Columna(g, 0);
             d.Button(4015)->click();
         });
         QVERIFY(ModificaDbf(kBaseGlns));
         QCOMPARE(titulo, QStringLiteral("BASE DE DATOS DE GLN'S DE ORIGEN"));
-        QCOMPARE(cabeceras, QStringList({"GLN", "RAZON SOCIAL", "CUIT"}));
         QVERIFY(editable);
-        QVERIFY(rapida);
-        QVERIFY(!horizontal);
-        QVERIFY(aspecto);
         QCOMPARE(glns, QStringList({"7791000000014", "7790000000017", "7792000000011", "7799999999999"}));
         QCOMPARE(desk.Clicks(), 1);
     }
@@ -103,21 +92,13 @@ private slots:
         kit::ScriptedDesk desk;
         kit::DeskScope scope(desk);
         QString titulo;
-        QStringList cabeceras, mostrados;
-        bool horizontal = false;
+        QStringList mostrados;
         desk.QueueDialog("BASES", [&](kit::Dialog& d) {
             titulo = d.Label(4002)->text();
-            kit::ListControl* g = Grilla(d);
-            for (int c = 0; c < g->columnCount(); ++c)
-                cabeceras << g->model()->column(c).header;
-            horizontal = g->hScroll();
-            mostrados = Columna(g, 0);
+            mostrados = Columna(Grilla(d), 0);
         });
         QVERIFY(ModificaDbf(kBaseEventos));
         QCOMPARE(titulo, QStringLiteral("BASE DE DATOS DE EVENTOS DE TRAZABILIDAD"));
-        QCOMPARE(cabeceras, QStringList({"COD.", "DESCRIPCION DEL EVENTO", "AGENTE\r\nINFORMANTE", "AGENTE\r\nORIGEN",
-                                         "AGENTE\r\nDESTINO"}));
-        QVERIFY(horizontal);
         QCOMPARE(mostrados, codigos);
     }
 

@@ -3,7 +3,7 @@
 // new-partner dialog, message boxes with long fixed lines and the Open dialog. Skipped without
 // QV_SCREENSHOTS.
 #include "RefsEntorno.h"
-#include "shell/Pantallazo.h"
+#include "support/Pantallazo.h"
 
 #include "kit/Controls.h"
 #include "kit/Dialog.h"
@@ -130,12 +130,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    prueba::PlataformaDePrueba();
-    QApplication app(argc, argv);
-    PantallazosTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QV_PANTALLAZOS_MAIN(PantallazosTest)
 
 #include "tst_pantallazos.moc"

@@ -3,6 +3,7 @@
 #include "tables/Dbf.h"
 #include "tables/IndexExpression.h"
 #include "tables/TableError.h"
+#include "tables/TextCodec.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
@@ -266,6 +267,14 @@ TEST(IndexExpression, CaseFollowsTheCodePage)
     shape.codePage = 850;
     Check(shape, {{"UPPER(NOMBRE)", {{"NOMBRE", "ñandú"}}, Type::Character, "\xA5" "AND\xE9       "},
                   {"LOWER(NOMBRE)", {{"NOMBRE", "ÑANDÚ"}}, Type::Character, "\xA4" "and\xA3       "}});
+    // Two-byte code pages, and those with no converter, change a-z only.
+    for (int codePage : {932, 895}) {
+        SCOPED_TRACE(codePage);
+        shape.codePage = codePage;
+        Check(shape, {{"UPPER(NOMBRE)", {{"NOMBRE", QByteArray("a\xe1\x82\xa0z")}}, Type::Character,
+                       "A\xe1\x82\xa0Z       "}});
+    }
+    EXPECT_FALSE(tables::CodePageAvailable(895));
 }
 
 TEST(IndexExpression, RefusesWhatItCannotEvaluate)

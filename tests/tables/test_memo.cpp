@@ -106,6 +106,68 @@ INSTANTIATE_TEST_SUITE_P(
                    "before the end"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Points row `row`'s memo at `block` (0: none) in the table's file.
+void PointRowAt(const QString& table, int row, uint32_t block)
+{
+    QByteArray dbf = testkit::ReadFile(table + ".dbf");
+    const int headerLength = qFromLittleEndian<quint16>(dbf.constData() + 8);
+    const int recordLength = qFromLittleEndian<quint16>(dbf.constData() + 10);
+    const QByteArray digits = block ? QByteArray::number(block).rightJustified(10, ' ') : QByteArray(10, ' ');
+    dbf.replace(headerLength + (row - 1) * recordLength + 11, 10, digits); // NOTE follows NAME C(10)
+    testkit::WriteFile(table + ".dbf", dbf);
+}
+
+uint32_t NextFreeBlock(const QString& table, tables::Format format)
+{
+    const QByteArray memo = testkit::ReadFile(MemoPath(table, format));
+    return format == tables::Format::DBase3 ? qFromLittleEndian<quint32>(memo.constData())
+                                            : qFromBigEndian<quint32>(memo.constData());
+}
+
+// A row pointing where the next memo goes, or at another row's memo, would have a memo written over its
+// own: the first memo write through the table finds it, and refuses naming the file and the row.
+TEST(DamagedMemo, ARowPointingPastTheEndOrAtAnotherRowsMemoRefusesWrites)
+{
+    struct Case {
+        const char* name;
+        tables::Format format;
+        int row;
+        std::function<uint32_t(const QString& table)> block;
+        const char* expected;
+    };
+    for (const Case& c : {
+             Case{"FoxPro row at the next free block", tables::Format::FoxPro2, 2,
+                  [](const QString& t) { return NextFreeBlock(t, tables::Format::FoxPro2); }, "row 2"},
+             Case{"FoxPro row far past the end", tables::Format::FoxPro2, 3, [](const QString&) { return 5000u; },
+                  "row 3"},
+             Case{"dBASE row at the next free block", tables::Format::DBase3, 3,
+                  [](const QString& t) { return NextFreeBlock(t, tables::Format::DBase3); }, "row 3"},
+             Case{"FoxPro row sharing row 1's memo", tables::Format::FoxPro2, 2, [](const QString&) { return 8u; },
+                  "lies on the memo of row 1"},
+         }) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = MakeTable(dir.path(), c.format);
+        PointRowAt(path, c.row, c.block(path));
+        const QByteArray memo = testkit::ReadFile(MemoPath(path, c.format));
+        const QByteArray table = testkit::ReadFile(path + ".dbf");
+        auto t = Table::Open(path, OpenMode::Shared);
+        t->GoTop();
+        ASSERT_TRUE(t->Lock());
+        for (const QString& note : {QString("fits"), Note(1) + "made longer, so that it needs blocks of its own"}) {
+            try {
+                t->Put("NOTE", note);
+                FAIL() << "written over another row's memo";
+            } catch (const TableError& e) {
+                ExpectNamesTheMemo(e, TableError::Kind::Damaged, c.expected);
+            }
+        }
+        t->Close();
+        EXPECT_EQ(testkit::ReadFile(MemoPath(path, c.format)), memo);
+        EXPECT_EQ(testkit::ReadFile(path + ".dbf"), table);
+    }
+}
+
 TEST(DamagedMemo, BlockSizeTooSmallIsRefusedOnOpen)
 {
     for (int size : {0, 1, 31}) {

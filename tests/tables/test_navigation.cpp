@@ -121,6 +121,63 @@ TEST_F(Navigation, ReadGivesAnyRowWithoutMoving)
     EXPECT_THROW(t->Read(0), TableError);
 }
 
+TEST_F(Navigation, ScanVisibleSeesWhatTheMovesSeeWithoutMoving)
+{
+    const auto scan = [](Table& t, uint32_t first, uint32_t last) {
+        std::vector<uint32_t> seen;
+        t.ScanVisible(first, last, [&](uint32_t recno) { seen.push_back(recno); });
+        return seen;
+    };
+    auto hiding = Open(true);
+    hiding->GoTo(4);
+    EXPECT_EQ(scan(*hiding, 1, 6), (std::vector<uint32_t>{1, 3, 4, 6}));
+    EXPECT_EQ(scan(*hiding, 2, 5), (std::vector<uint32_t>{3, 4}));
+    EXPECT_EQ(scan(*hiding, 0, 100), (std::vector<uint32_t>{1, 3, 4, 6})); // cut at the row count
+    EXPECT_TRUE(scan(*hiding, 5, 4).empty());
+    EXPECT_EQ(hiding->RecNo(), 4u);
+    EXPECT_EQ(hiding->Get("NAME").toString(), QString("R4  "));
+
+    auto filtered = Open(false);
+    filtered->SetFilter([](const Table& r) { return int(r.Number("N")) % 2 == 0; });
+    filtered->GoTo(3);
+    EXPECT_EQ(scan(*filtered, 1, 6), Visit(*filtered));
+    filtered->GoTo(3);
+    EXPECT_EQ(scan(*filtered, 1, 6), (std::vector<uint32_t>{2, 4, 6}));
+    EXPECT_EQ(filtered->RecNo(), 3u);
+    EXPECT_EQ(filtered->Get("NAME").toString(), QString("R3  "));
+    EXPECT_FALSE(filtered->Eof());
+}
+
+TEST(ScanVisible, ReadsLargeBlocksNotRows)
+{
+    QTemporaryDir dir;
+    constexpr uint32_t kRows = 20000; // about 4 MB of 201-byte records
+    Table::Create(dir.path() + "/big", {{"A", 'C', 200, 0}}, tables::Format::DBase3);
+    {
+        auto t = Table::Open(dir.path() + "/big", OpenMode::Exclusive);
+        for (uint32_t i = 1; i <= kRows; ++i) {
+            t->Append();
+            t->Put("A", "x");
+            if (i % 1000 == 0)
+                t->Delete();
+        }
+    }
+    auto io = std::make_shared<testkit::FaultyIo>();
+    tables::TableOptions options;
+    options.io = io;
+    auto t = Table::Open(dir.path() + "/big", OpenMode::Shared, options);
+    io->Arm(1000000, testkit::FaultyIo::Action::Fail, testkit::FaultyIo::kRead);
+    uint32_t shown = 0;
+    uint32_t last = 0;
+    t->ScanVisible(1, kRows, [&](uint32_t recno) {
+        ++shown;
+        last = recno;
+    });
+    EXPECT_EQ(shown, kRows - kRows / 1000);
+    EXPECT_EQ(last, kRows - 1);
+    EXPECT_LE(io->Count(), 6); // a read of the row count, then blocks of a megabyte
+}
+
 TEST(ExclusiveAppend, RowsBeyondTheReadAheadStillRead)
 {
     QTemporaryDir dir;

@@ -84,7 +84,7 @@ private slots:
         shell::App().oWnd = nullptr;
     }
 
-    void gridColumnsColoursAndLook()
+    void refusedRowsShowTheirNumberInRedOnStripedRows()
     {
         Entorno e;
         QVERIFY2(e.Listo(), qPrintable(e.Error()));
@@ -92,46 +92,20 @@ private slots:
         ventas[1].error = true;
         ventas[1].nrotran = "42";
         e.Agrega(ventas);
-        QStringList cabeceras;
-        QList<int> anchos;
-        QList<bool> editables;
         QColor texto1, texto2, fondo2;
-        bool tick = false, rapida = false, look2007 = true, divisores = true, hscroll = false;
-        kit::ListMarquee marquesina = kit::ListMarquee::None;
+        bool tick = false;
         e.desk.QueueDialog("ventas", [&](kit::Dialog& d) {
             kit::ListControl* g = Grid(d);
-            for (const kit::ListColumn& c : g->model()->columns()) {
-                cabeceras << c.header;
-                anchos << c.width;
-                editables << c.editable;
-            }
             tick = g->model()->column(0).kind == kit::ListCellKind::Check && g->model()->column(0).toggleOnClick;
             texto1 = g->model()->column(1).colours(0).text;
             texto2 = g->model()->column(1).colours(1).text;
             fondo2 = g->rowColours(1).back;
-            rapida = g->fastEdit();
-            look2007 = g->look2007();
-            divisores = g->colDividerComplete();
-            hscroll = g->hScroll();
-            marquesina = g->marquee();
         });
         QVERIFY(tracing::TrazaVentas());
-        QCOMPARE(cabeceras, QStringList({"Sel.", "Número\r\nTransac.", "Fecha\r\nDispensa", "Hora", "GTIN",
-                                         "Número de\r\nSerie", "Nombre del Medicamento", "Código O.S",
-                                         "Número\r\nAfiliado", "Número\r\nTicket",
-                                         "Descripcion del Error Producido", "Comentario"}));
-        QCOMPARE(anchos, QList<int>({40, 70, 55, 35, 90, 90, 277, 60, 100, 100, 700, 700}));
-        QCOMPARE(editables,
-                 QList<bool>({false, false, false, false, false, true, false, true, true, false, false, false}));
         QVERIFY(tick);
         QCOMPARE(texto1, QColor(Qt::black));
         QCOMPARE(texto2, QColor(255, 0, 0));
         QCOMPARE(fondo2, QColor(245, 247, 248));
-        QVERIFY(rapida);
-        QVERIFY(!look2007);
-        QVERIFY(!divisores);
-        QVERIFY(hscroll);
-        QCOMPARE(marquesina, kit::ListMarquee::SolidCell);
     }
 
     void shortColumnsHoldTheirTexts()

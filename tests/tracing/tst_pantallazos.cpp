@@ -1,6 +1,6 @@
 // Screenshots of the sales screen and the manual event form over the main window, at 1024 x 768 under
 // a window manager (scripts/screenshots.sh). Skipped without QV_SCREENSHOTS.
-#include "shell/Pantallazo.h"
+#include "support/Pantallazo.h"
 #include "support/Entorno.h"
 #include "support/Manual.h"
 
@@ -18,34 +18,10 @@
 
 using namespace prueba;
 
-namespace {
-
-// The main window, unlocked, as the screens' owner.
-std::unique_ptr<shell::MainWindow> Principal()
-{
-    shell::AppState& app = shell::App();
-    app.oFondo = QBrush(kit::Bitmap(QStringLiteral("frascosgris")));
-    app.oFontBold = kit::MakeFont(QStringLiteral("Ms Sans Serif"), 8, true);
-    app.oFontList = kit::MakeFont(QStringLiteral("Tahoma"), 11);
-    auto ventana = std::make_unique<shell::MainWindow>(app, shell::Pantallas{});
-    ventana->show();
-    QString clave = app.cPassword;
-    ventana->INGRESO(clave);
-    return ventana;
-}
-
-} // namespace
-
-class PantallazosTest : public QObject {
+class PantallazosTest : public prueba::PruebaDePantallazos {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        if (CarpetaDePantallazos().isEmpty())
-            QSKIP("set QV_SCREENSHOTS to a folder and run on a display (scripts/screenshots.sh)");
-    }
-
     void ventas()
     {
         Entorno e;
@@ -60,7 +36,7 @@ private slots:
         ventas[2].nrotran = QStringLiteral("1234567");
         ventas[2].derror = QStringLiteral("El producto no se encuentra en stock del agente");
         e.Agrega(ventas);
-        const auto ventana = Principal();
+        const auto ventana = VentanaPrincipal();
         e.desk.QueueDialog("ventas", [](kit::Dialog& d) {
             d.ControlAs<kit::ListControl>(4002)->setFocus();
             QVERIFY(Pantallazo(QStringLiteral("12-ventas"), d.Window()));
@@ -73,7 +49,7 @@ private slots:
         Entorno e;
         QVERIFY2(e.Listo(), qPrintable(e.Error()));
         PreparaManual(e);
-        const auto ventana = Principal();
+        const auto ventana = VentanaPrincipal();
         e.desk.QueueDialog("trazamanual", [](kit::Dialog& d) {
             QVERIFY(Pantallazo(QStringLiteral("14-trazamanual"), d.Window()));
         });
@@ -81,12 +57,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    PlataformaDePrueba();
-    QApplication app(argc, argv);
-    PantallazosTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QV_PANTALLAZOS_MAIN(PantallazosTest)
 
 #include "tst_pantallazos.moc"

@@ -63,7 +63,8 @@ def main():
               and auth_data.password == args.password.encode())
         with open(os.path.join(args.out, "auth.log"), "a") as f:
             f.write("%s tls=%s ok=%s\n" % (mechanism, tls, ok))
-        return AuthResult(success=ok)
+        # handled=False: the server itself answers a refused login (535)
+        return AuthResult(success=ok, handled=False)
 
     params = dict(authenticator=authenticator, auth_require_tls=False, auth_required=args.user is not None)
     if args.tls == "starttls":

@@ -11,67 +11,30 @@
 
 namespace prueba {
 
-Recepcion::Recepcion() : library_(QStringLiteral(QV_BINARY_DIR "/quorvane.rcc"))
+Recepcion::Recepcion() : Puesto(QStringLiteral("quorvane"))
 {
-    if (!raiz_.isValid() || !library_.Load()) {
-        error_ = QStringLiteral("no temporary folder or resource library: ") + library_.ErrorText();
+    if (!Error().isEmpty())
         return;
-    }
-    qputenv("QUORVANE_DRIVES", ("C=" + raiz_.path()).toUtf8());
-    QDir(raiz_.path()).mkpath(QStringLiteral("quorvane"));
     const QString glns = Carpeta() + QStringLiteral("/GLNS.DBF");
     QFile::copy(QStringLiteral(QV_SOURCE_DIR "/tests/shell/fixtures/GLNS.DBF"), glns);
     QFile::setPermissions(glns, QFile::ReadOwner | QFile::WriteOwner);
     QFile ini(Carpeta() + QStringLiteral("/Quorvane.ini"));
     if (!ini.open(QIODevice::WriteOnly) || ini.write("[User]\r\ngln=7790000000017\r\n") < 0) {
-        error_ = QStringLiteral("settings file not written");
+        Falla(QStringLiteral("settings file not written"));
         return;
     }
     ini.close();
-    anterior_ = QDir::currentPath();
-    QDir::setCurrent(Carpeta());
-
-    sim.SetWsseAccount(kWsseUsuario, kWsseClave);
-    sim.AddAccount({kUsuario, kClave, kGln, "FARMACIA DE PRUEBA"});
     sim.AddAgent({kGlnDrogueria, "DROGUERIA DEL SUR S.A."});
     sim.AddProduct({kGtinEnalapril, "ENALAPRIL 10", "30 COMPRIMIDOS", "COMPRIMIDO"});
-    std::string error;
-    if (!sim.Start(&error)) {
-        error_ = QString::fromStdString(error);
+    if (!Arranca())
         return;
-    }
-
-    shell::ResetApp();
     shell::TVarPub::ForgetClass();
-    shell::AppState& app = shell::App();
-    app.oApp = std::make_unique<shell::TVarPub>();
-    app.cUrl = QString::fromStdString(sim.Url());
-    app.cNamespace = QStringLiteral("urn:test:traza");
-    app.cUsuario = kUsuario;
-    app.cPassword = kClave;
-    app.cWsseUsuario = kWsseUsuario;
-    app.cWssePassword = kWsseClave;
-    app.cGlnPropio = kGln;
-    app.cFechaHoy = kFechaHoy;
-
-    scope_ = std::make_unique<kit::DeskScope>(desk);
-    listo_ = true;
+    shell::App().oApp = std::make_unique<shell::TVarPub>();
 }
 
 Recepcion::~Recepcion()
 {
-    scope_.reset();
-    sim.Stop();
-    shell::ResetApp();
-    if (!anterior_.isEmpty())
-        QDir::setCurrent(anterior_);
-    qunsetenv("QUORVANE_DRIVES");
     shell::TVarPub::ForgetClass();
-}
-
-QString Recepcion::Carpeta() const
-{
-    return raiz_.path() + QStringLiteral("/quorvane");
 }
 
 std::string Recepcion::Pendiente(const std::string& serie, const std::string& gtin)
@@ -89,17 +52,11 @@ std::string Recepcion::Pendiente(const std::string& serie, const std::string& gt
 
 QString Recepcion::Archivo(const QString& nombre, const QByteArray& contenido) const
 {
-    const QString ruta = raiz_.path() + QLatin1Char('/') + nombre;
+    const QString ruta = Raiz() + QLatin1Char('/') + nombre;
     QFile f(ruta);
     if (f.open(QIODevice::WriteOnly))
         f.write(contenido);
     return ruta;
-}
-
-QByteArray Recepcion::Copia(const QString& nombre) const
-{
-    QFile f(Carpeta() + QLatin1Char('/') + nombre);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QByteArray LineaEntrega(const QByteArray& gtin, const QByteArray& serie)

@@ -5,6 +5,7 @@
 #include "reports/RptTraza.h"
 #include "tables/Table.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -37,6 +38,27 @@ std::unique_ptr<kit::PrinterDevice> Renderiza(int nTipo, const QList<shell::Fila
     auto informe = reports::DefineInforme(nTipo, cEstado, {filas, tabla});
     informe->Render(*device, nullptr);
     return device;
+}
+
+QString BibliotecaPreview()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Prev32.rcc");
+}
+
+std::unique_ptr<kit::PrinterDevice> PaginasPendientes(int filas)
+{
+    QList<shell::Fila> lista;
+    for (int i = 0; i < filas; ++i)
+        lista << Fila(17, {{3, QString::number(i + 1)}});
+    return Renderiza(1, &lista);
+}
+
+QString Salida(const QString& programa, const QStringList& argumentos)
+{
+    QProcess proceso;
+    proceso.start(programa, argumentos);
+    proceso.waitForFinished(60000);
+    return QString::fromUtf8(proceso.readAllStandardOutput());
 }
 
 QStringList Lineas(const kit::PrinterDevice& device, int pagina)

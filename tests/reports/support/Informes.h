@@ -27,6 +27,12 @@ shell::Fila Vacia(int columnas, int logicas = 2);
 // printer behind it; the device keeps the page files.
 std::unique_ptr<kit::PrinterDevice> Renderiza(int nTipo, const QList<shell::Fila>* filas,
                                               tables::Table* tabla = nullptr, const QString& cEstado = {});
+// The preview library beside the test program.
+QString BibliotecaPreview();
+// A pending-transactions report of `filas` rows (about 46 a landscape page).
+std::unique_ptr<kit::PrinterDevice> PaginasPendientes(int filas);
+// What `programa` writes on its standard output (it is given 60 seconds).
+QString Salida(const QString& programa, const QStringList& argumentos);
 // The text lines of page `pagina` (from 1).
 QStringList Lineas(const kit::PrinterDevice& device, int pagina);
 

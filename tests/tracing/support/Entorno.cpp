@@ -12,60 +12,24 @@ namespace prueba {
 
 namespace mx = mxtraza;
 
-Entorno::Entorno(int anchoNroTran) : library_(QStringLiteral(QV_BINARY_DIR "/quorvane.rcc"))
+Entorno::Entorno(int anchoNroTran)
 {
-    if (!dir_.isValid() || !library_.Load()) {
-        error_ = QStringLiteral("no temporary folder or resource library: ") + library_.ErrorText();
+    if (!Error().isEmpty())
         return;
-    }
-    qputenv("QUORVANE_DRIVES", ("C=" + dir_.path()).toUtf8());
-    anterior_ = QDir::currentPath();
-    QDir::setCurrent(dir_.path());
-    QDir(dir_.path()).mkpath(QStringLiteral("meldorix"));
-
+    QDir(Raiz()).mkpath(QStringLiteral("meldorix"));
     std::vector<tables::FieldDef> campos = mxtraza::MxTrazaFields();
     for (tables::FieldDef& campo : campos) {
         if (campo.name == QLatin1String(mx::kNroTran))
             campo.length = anchoNroTran;
     }
     tables::Table::Create(RutaTabla(), campos, tables::Format::FoxPro2);
-
-    sim.SetWsseAccount(kWsseUsuario, kWsseClave);
-    sim.AddAccount({kUsuario, kClave, kGln, "FARMACIA DE PRUEBA"});
     sim.AddProduct({"07795312002103", "IBUPROFENO 400", "20 COMPRIMIDOS", "COMPRIMIDO"});
-    std::string error;
-    if (!sim.Start(&error)) {
-        error_ = QString::fromStdString(error);
-        return;
-    }
-
-    shell::ResetApp();
-    shell::AppState& app = shell::App();
-    app.cUrl = QString::fromStdString(sim.Url());
-    app.cNamespace = kNamespace;
-    app.cUsuario = kUsuario;
-    app.cPassword = kClave;
-    app.cWsseUsuario = kWsseUsuario;
-    app.cWssePassword = kWsseClave;
-    app.cGlnPropio = kGln;
-    app.cFechaHoy = kFechaHoy;
-
-    scope_ = std::make_unique<kit::DeskScope>(desk);
-    listo_ = true;
-}
-
-Entorno::~Entorno()
-{
-    scope_.reset();
-    sim.Stop();
-    if (!anterior_.isEmpty())
-        QDir::setCurrent(anterior_);
-    qunsetenv("QUORVANE_DRIVES");
+    Arranca();
 }
 
 QString Entorno::RutaTabla() const
 {
-    return dir_.path() + QStringLiteral("/meldorix/mxtraza");
+    return Raiz() + QStringLiteral("/meldorix/mxtraza");
 }
 
 void Entorno::Agrega(const QList<Venta>& ventas)
@@ -122,24 +86,6 @@ std::unique_ptr<tables::Table> Entorno::OtroPrograma() const
 void Entorno::EnStock(const QString& gtin, const QString& serie)
 {
     sim.AddStock({kGln, gtin.toStdString(), serie.toStdString(), "1", "31/12/2028"});
-}
-
-QByteArray Entorno::Copia(const QString& nombre) const
-{
-    QFile archivo(dir_.path() + QLatin1Char('/') + nombre);
-    if (!archivo.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray datos = archivo.readAll();
-    return datos.isNull() ? QByteArray("") : datos;
-}
-
-QList<kit::Box> BoxesTitled(const Entorno& e, const QString& titulo)
-{
-    QList<kit::Box> found;
-    for (const kit::Box& b : e.desk.Boxes())
-        if (b.title == titulo)
-            found << b;
-    return found;
 }
 
 kit::ListControl* Grid(kit::Dialog& d)

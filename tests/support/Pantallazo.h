@@ -2,6 +2,7 @@
 // Screenshots of the screens as a pharmacist sees them: with QV_SCREENSHOTS naming a folder and the
 // tests running on a real display (scripts/screenshots.sh: Xvfb at 1024 x 768 with a window manager),
 // the whole screen, window frames included, is saved as <folder>/<name>.png.
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -9,6 +10,9 @@
 #include <QString>
 #include <QTest>
 #include <QWidget>
+#include <memory>
+
+namespace shell { class MainWindow; }
 
 namespace prueba {
 
@@ -35,4 +39,25 @@ inline bool Pantallazo(const QString& nombre, QWidget* ventana)
     return QGuiApplication::primaryScreen()->grabWindow(0).save(carpeta + QLatin1Char('/') + nombre + QStringLiteral(".png"));
 }
 
+// The base of a test class that takes screenshots: each of its tests is skipped without QV_SCREENSHOTS.
+class PruebaDePantallazos : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+};
+
+// The main window of the demo's look (background, fonts), shown and unlocked, as the screens' owner.
+std::unique_ptr<shell::MainWindow> VentanaPrincipal();
+
 } // namespace prueba
+
+// The main of a test that takes screenshots, running the test object of class `Clase`.
+#define QV_PANTALLAZOS_MAIN(Clase)                                                                     \
+    int main(int argc, char** argv)                                                                    \
+    {                                                                                                  \
+        prueba::PlataformaDePrueba();                                                                  \
+        QApplication app(argc, argv);                                                                  \
+        Clase test;                                                                                    \
+        return QTest::qExec(&test, argc, argv);                                                        \
+    }

@@ -1,0 +1,24 @@
+#pragma once
+// The line every benchmark ends with, one per measured goal, read by scripts/bench.sh:
+//   result: NAME RATIO goal GOAL met|NOT met
+// RATIO is the measured ratio to the baseline of the same run; the goal is met when RATIO <= GOAL.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace bench {
+
+inline void PrintResult(const char* name, double ratio, double goal)
+{
+    std::printf("result: %s %.3f goal %.2f %s\n", name, ratio, goal, ratio <= goal ? "met" : "NOT met");
+    std::fflush(stdout);
+}
+
+// The folder where generated tables are kept between runs (QV_BENCH_DATA), or empty: make them afresh.
+inline std::string DataFolder()
+{
+    const char* folder = std::getenv("QV_BENCH_DATA");
+    return folder ? std::string(folder) : std::string();
+}
+
+} // namespace bench

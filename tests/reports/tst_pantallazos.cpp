@@ -1,6 +1,6 @@
 // Screenshot of the e-mail form over the print preview, at 1024 x 768 under a window manager
 // (scripts/screenshots.sh). Skipped without QV_SCREENSHOTS.
-#include "shell/Pantallazo.h"
+#include "support/Pantallazo.h"
 #include "support/Informes.h"
 
 #include "kit/Dialog.h"

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QtEndian>
+#include <algorithm>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -285,6 +286,68 @@ TEST_P(Indexed, FunctionKeysAndDeletedFollowEveryChange)
     if (GetParam() == OpenMode::Exclusive) {
         Open()->Pack();
         ExpectInStep(tags, "after a pack");
+    }
+}
+
+// Debian's XBase::Index (libdbd-xbase-perl), which reads .cdx tags on its own, walks what the engine
+// wrote after appends, writes and a pack: every key in order, each with the row it belongs to (text
+// and number tags).
+TEST_P(Indexed, AnotherReaderFindsEveryKey)
+{
+    const auto tags = UsualTags();
+    MakeIndexedTable(Path(), 50, tags, {4, 4});
+    {
+        auto t = Open();
+        for (int i = 51; i <= 400; ++i) {
+            ASSERT_TRUE(t->Append());
+            FillRow(*t, i * 7);
+        }
+        for (uint32_t n = 1; n <= 400; n += 9)
+            PutAt(*t, n, "NAME", QString("other %1").arg(n));
+        t->UnlockAll();
+        if (GetParam() == OpenMode::Exclusive) {
+            for (uint32_t n = 2; n <= 400; n += 5) {
+                t->GoTo(n);
+                t->Delete();
+            }
+            t->Pack();
+        }
+    }
+    const char* script = R"(
+        use XBase::Index;
+        my ($file, $tag, $type) = @ARGV;
+        my $index = XBase::cdx->new($file, 'tag' => $tag, 'type' => $type) or die XBase::Index->errstr;
+        $index->prepare_select;
+        while (my ($key, $recno) = $index->fetch) { print "$key	$recno
+"; })";
+    tables::TableOptions all;
+    all.hideDeleted = false;
+    auto t = Table::Open(Path(), OpenMode::Shared, all);
+    for (const IndexedTag& tag : tags) {
+        if (tag.type == 'D')
+            continue; // its date decoding needs Time::JulianDay, which Debian does not package
+        QString output;
+        ASSERT_EQ(testkit::Run("perl", {"-e", script, Path() + ".cdx", QString::fromLatin1(tag.name), QString(QChar(tag.type))}, &output), 0)
+            << output.toStdString();
+        const QStringList lines = output.split('\n', Qt::SkipEmptyParts);
+        std::vector<std::pair<QByteArray, uint32_t>> expected;
+        for (uint32_t n = 1; n <= t->RecCount(); ++n)
+            if (!tag.passes || tag.passes(t->Read(n)))
+                expected.push_back({tag.key(t->Read(n)), n});
+        std::sort(expected.begin(), expected.end());
+        ASSERT_EQ(size_t(lines.size()), expected.size()) << tag.name.toStdString();
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const QStringList parts = lines[qsizetype(i)].split('\t');
+            ASSERT_EQ(parts.size(), 2) << lines[qsizetype(i)].toStdString();
+            EXPECT_EQ(parts[1].toUInt(), expected[i].second) << tag.name.toStdString() << " key " << i;
+            const tables::Record r = t->Read(expected[i].second);
+            QString wanted;
+            switch (tag.type) {
+            case 'N': EXPECT_DOUBLE_EQ(parts[0].toDouble(), r.Get("AMOUNT").toDouble()); continue;
+            default: wanted = r.Get("NAME").toString().trimmed();
+            }
+            EXPECT_EQ(parts[0].toStdString(), wanted.toStdString()) << tag.name.toStdString() << " key " << i;
+        }
     }
 }
 

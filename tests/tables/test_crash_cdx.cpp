@@ -94,10 +94,11 @@ TEST_P(IndexCrash, EndedAtEveryWriteOfAChange)
     EXPECT_GT(ended, 5);
 }
 
-TEST_P(IndexCrash, PackEndedAtEveryWrite)
+// A pack needs the table exclusively, so it runs on exclusive opens only.
+class PackIndexCrash : public IndexCrash {};
+
+TEST_P(PackIndexCrash, EndedAtEveryWrite)
 {
-    if (GetParam() == OpenMode::Shared)
-        GTEST_SKIP() << "a pack needs the table exclusively";
     testkit::MakeIndexedTable(Path(), 60, tags, {4, 4});
     bool finished = false;
     for (long at = 1; !finished; ++at) {
@@ -117,5 +118,7 @@ TEST_P(IndexCrash, PackEndedAtEveryWrite)
 
 INSTANTIATE_TEST_SUITE_P(Opens, IndexCrash, ::testing::Values(OpenMode::Shared, OpenMode::Exclusive),
                          [](const auto& info) { return info.param == OpenMode::Shared ? "Shared" : "Exclusive"; });
+INSTANTIATE_TEST_SUITE_P(Opens, PackIndexCrash, ::testing::Values(OpenMode::Exclusive),
+                         [](const auto&) { return "Exclusive"; });
 
 } // namespace

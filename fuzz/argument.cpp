@@ -1,6 +1,7 @@
 // bristane's argument: the command-line bytes cut into records and fields.
 #include "support/FuzzFiles.h"
 
+#include "platform/Texto.h"
 #include "reporter/RegistroVenta.h"
 
 #include <QString>
@@ -22,7 +23,7 @@ void Cut(QStringView argument, QChar separator)
         for (const QString* f : {&r.gtin, &r.numero_serial, &r.id_obra_social, &r.nro_Asociado, &r.n_factura, &r.producto})
             CheckField(*f, argument, separator);
     if (!records.empty())
-        reporter::SinBlancosFinales(records.front().gtin);
+        platform::SinBlancosFinales(records.front().gtin);
 }
 
 } // namespace

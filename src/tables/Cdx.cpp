@@ -235,13 +235,7 @@ void CdxFile::Begin()
             FailErrno("cannot lock", err);
         locked_ = true;
         DropSession();
-        try {
-            if (MarkSet())
-                RebuildInPlace();
-        } catch (...) {
-            Unlock();
-            throw;
-        }
+        RebuildIfMarked();
     }
     undo_.clear();
     undoRoots_.clear();
@@ -401,6 +395,12 @@ void CdxFile::Recover()
             return; // a writer is at work; a change of ours checks the mark under the lock
         locked_ = true;
     }
+    RebuildIfMarked();
+    Unlock();
+}
+
+void CdxFile::RebuildIfMarked()
+{
     try {
         if (MarkSet())
             RebuildInPlace();
@@ -408,7 +408,6 @@ void CdxFile::Recover()
         Unlock();
         throw;
     }
-    Unlock();
 }
 
 bool CdxFile::MarkSet()

@@ -108,6 +108,8 @@ private:
     std::optional<uint32_t> FirstOtherRow(const CdxTag& tag, const QByteArray& key, uint32_t recno);
     QByteArray BuildImage(const RowSource& rows);
     void RebuildInPlace();
+    // Rebuilds every tag when the update mark says a change was cut short; unlocks on failure.
+    void RebuildIfMarked();
     bool MarkSet();
     void WriteMark(bool set);
     void WritePages();

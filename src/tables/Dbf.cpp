@@ -311,7 +311,7 @@ QVariant DecodeField(const TableShape& shape, int index, const char* record, con
         return d.isValid() ? d : QDate();
     }
     case 'L':
-        return *p == 'T' || *p == 't' || *p == 'Y' || *p == 'y';
+        return LogicalTrue(*p);
     case 'M': {
         const uint32_t block = MemoBlock(shape, index, record);
         return block && memo ? memo(block) : QString();

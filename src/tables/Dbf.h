@@ -49,6 +49,9 @@ TableShape MakeShape(const QString& path, const std::vector<FieldDef>& fields, F
 // A blank record (deleted flag ' ', text blanks, binary fields zero).
 QByteArray BlankRecord(const TableShape& shape);
 
+// The byte of an L field read as true: T or Y in either case; anything else (F, N, blank, ?) is false.
+inline bool LogicalTrue(char c) { return c == 'T' || c == 't' || c == 'Y' || c == 'y'; }
+
 using MemoReader = std::function<QString(uint32_t block)>;
 
 QVariant DecodeField(const TableShape& shape, int index, const char* record, const MemoReader& memo);

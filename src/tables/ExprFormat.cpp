@@ -182,7 +182,6 @@ int64_t JulianOfField(const char* p)
     return QDate(year, month, day).toJulianDay();
 }
 
-bool LogicalOfField(const char* p) { return *p == 'T' || *p == 't' || *p == 'Y' || *p == 'y'; }
 
 QByteArray Dtos(int64_t julian)
 {

@@ -20,7 +20,6 @@ double FoxVal(const char* text, int size);
 // A field's value; garbage reads as 0, as a blank date or as false.
 double NumberOfField(FieldCoding coding, const char* p, int width);
 int64_t JulianOfField(const char* p); // 0: blank
-bool LogicalOfField(const char* p);
 
 QByteArray Dtos(int64_t julian);  // YYYYMMDD, 8 blanks when blank
 QByteArray Dtoc(int64_t julian);  // MM/DD/YY (SET DATE AMERICAN, century off), "  /  /  " when blank

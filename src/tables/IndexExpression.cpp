@@ -56,7 +56,7 @@ ExprValue ReadField(const Node& n, const char* record)
     case FieldCoding::Date:
         return DateValue(JulianOfField(p));
     case FieldCoding::Logical:
-        return LogicalValue(LogicalOfField(p));
+        return LogicalValue(LogicalTrue(*p));
     default:
         return NumberValue(NumberOfField(n.coding, p, n.width));
     }

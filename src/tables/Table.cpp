@@ -237,10 +237,6 @@ void Table::Eval(const std::function<void(Table&)>& action)
 void Table::SetFilter(Condition condition) { d->filter = std::move(condition); }
 void Table::ClearFilter() { d->filter = nullptr; }
 
-namespace {
-bool LogicalTrue(char c) { return c == 'T' || c == 't' || c == 'Y' || c == 'y'; }
-} // namespace
-
 QVariant Table::Get(int field) const
 {
     if (field < 0 || field >= FieldCount())

@@ -1,6 +1,7 @@
 #include "reception/ArchivoDrogueria.h"
 
 #include "platform/Cp1252.h"
+#include "platform/Texto.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -98,10 +99,8 @@ std::vector<PaqueteEntregado> PaquetesDeEntrega(const QByteArray& contenido)
     std::vector<PaqueteEntregado> paquetes;
     paquetes.reserve(size_t(std::max<qsizetype>(lineas.size() - 1, 0)));
     for (qsizetype n = 1; n < lineas.size(); ++n) {
-        QString serial = Columnas(lineas.at(n), kInicioSerial, kLargoSerial);
-        while (!serial.isEmpty() && serial.back() == QLatin1Char(' '))
-            serial.chop(1);
-        paquetes.push_back({Columnas(lineas.at(n), kInicioGtin, kLargoGtin), serial});
+        paquetes.push_back({Columnas(lineas.at(n), kInicioGtin, kLargoGtin),
+                            platform::SinBlancosFinales(Columnas(lineas.at(n), kInicioSerial, kLargoSerial))});
     }
     return paquetes;
 }

@@ -6,6 +6,7 @@
 #include "kit/MessageBoxes.h"
 #include "kit/Sound.h"
 #include "platform/MailMessage.h"
+#include "platform/Texto.h"
 #include "shell/AppState.h"
 
 #include <QDebug>
@@ -22,13 +23,6 @@ namespace {
 bool Vacio(const QString& texto)
 {
     return std::all_of(texto.begin(), texto.end(), [](QChar c) { return QStringLiteral(" \t\r\n").contains(c); });
-}
-
-std::string SinBlancosFinales(QString texto)
-{
-    while (!texto.isEmpty() && texto.back() == QLatin1Char(' '))
-        texto.chop(1);
-    return texto.toStdString();
 }
 
 void Estado(const QString& texto)
@@ -70,26 +64,26 @@ bool Envia(const CorreoAEnviar& correo, int puerto, bool autenticar, QString& fa
         return false;
     }
     platform::MailConfiguration& config = mail->configuration;
-    config.smtpServer = SinBlancosFinales(correo.server);
+    config.smtpServer = platform::SinBlancosFinalesUtf8(correo.server);
     config.smtpServerPort = puerto;
     config.sendUsing = 2;
     config.smtpAuthenticate = autenticar;
     if (autenticar) {
-        config.sendUserName = SinBlancosFinales(correo.user);
-        config.sendPassword = SinBlancosFinales(correo.password);
+        config.sendUserName = platform::SinBlancosFinalesUtf8(correo.user);
+        config.sendPassword = platform::SinBlancosFinalesUtf8(correo.password);
     }
     config.smtpUseSsl = puerto == kPuertoSsl;
     if (const QString ca = qEnvironmentVariable("QUORVANE_MAIL_CAFILE"); !ca.isEmpty())
         config.caFile = ca.toStdString();
-    mail->from = SinBlancosFinales(correo.from);
-    mail->to = SinBlancosFinales(correo.to);
-    mail->subject = SinBlancosFinales(correo.subject);
-    mail->textBody = SinBlancosFinales(correo.body);
+    mail->from = platform::SinBlancosFinalesUtf8(correo.from);
+    mail->to = platform::SinBlancosFinalesUtf8(correo.to);
+    mail->subject = platform::SinBlancosFinalesUtf8(correo.subject);
+    mail->textBody = platform::SinBlancosFinalesUtf8(correo.body);
     bool hecho = true;
     for (const QString& archivo : Adjuntos(correo.attachments))
         hecho = hecho && mail->AddAttachment(archivo.toStdString());
     if (!Vacio(correo.bcc))
-        mail->bcc = SinBlancosFinales(correo.bcc);
+        mail->bcc = platform::SinBlancosFinalesUtf8(correo.bcc);
     hecho = hecho && mail->Send();
     falla = QString::fromStdString(mail->LastError());
     return hecho;

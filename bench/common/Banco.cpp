@@ -55,9 +55,9 @@ void EstadoHacia(const service::ServiceAccount& cuenta)
 
 bool Rondas(int argc, char** argv, const std::function<bool(const QString& carpeta)>& desnudo,
             const std::function<bool(const QString& carpeta, int ronda)>& pantalla,
-            const std::function<void(int ronda)>& informe)
+            const std::function<void(int ronda)>& informe, int porDefecto)
 {
-    const int rondas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int rondas = argc > 1 ? std::max(1, std::atoi(argv[1])) : porDefecto;
     QTemporaryDir temporal;
     const QString carpeta = temporal.path();
     const QString anterior = QDir::currentPath();

@@ -25,12 +25,12 @@ std::unique_ptr<tracesim::Simulator> Simulador(const std::function<void(tracesim
 // A fresh application state pointing at `cuenta`, with the pharmacy's GLN and a fixed today.
 void EstadoHacia(const service::ServiceAccount& cuenta);
 
-// The rounds the first argument asks for (3 without one) of the bare loop and of the screen, each
+// The rounds the first argument asks for (`porDefecto` without one) of the bare loop and of the screen, each
 // round starting with the other side, so that neither always gets the warmer machine; both work in a
 // temporary folder (the current folder is restored at the end); `informe` after each round. False as
 // soon as a side fails.
 bool Rondas(int argc, char** argv, const std::function<bool(const QString& carpeta)>& desnudo,
             const std::function<bool(const QString& carpeta, int ronda)>& pantalla,
-            const std::function<void(int ronda)>& informe);
+            const std::function<void(int ronda)>& informe, int porDefecto = 3);
 
 } // namespace banco

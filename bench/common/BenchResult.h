@@ -2,9 +2,11 @@
 // The line every benchmark ends with, one per measured goal, read by scripts/bench.sh:
 //   result: NAME RATIO goal GOAL met|NOT met
 // RATIO is the measured ratio to the baseline of the same run; the goal is met when RATIO <= GOAL.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -12,6 +14,13 @@ inline void PrintResult(const char* name, double ratio, double goal)
 {
     std::printf("result: %s %.3f goal %.2f %s\n", name, ratio, goal, ratio <= goal ? "met" : "NOT met");
     std::fflush(stdout);
+}
+
+// The middle value (the upper one of an even count); `values` must not be empty.
+inline double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 // The folder where generated tables are kept between runs (QV_BENCH_DATA), or empty: make them afresh.

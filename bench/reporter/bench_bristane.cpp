@@ -1,7 +1,9 @@
 // bristane reporting one record against the simulator, from its start until its closing box is due
 // (the reply copy is written just before that box), against a bare curl POST of the same request.
-// Prints both medians and their ratio (goal: under 1.3), and the fastest runs of each, which a busy
-// machine disturbs less. bristane's boxes are loaded only after the reply copy is written.
+// Each run times one of each, one after the other; the result is the median of the runs' ratios (goal:
+// under 1.3). Also prints both medians, bristane started with nothing to do (its start alone), and the
+// fastest runs of each, which a busy machine disturbs less. bristane's boxes are loaded only after the
+// reply copy is written.
 #include "mxtraza/MxTraza.h"
 #include "service/SendMedicamentos.h"
 #include "simulator/Simulator.h"
@@ -27,12 +29,6 @@ constexpr int kVueltas = 31;
 constexpr char kGtin[] = "07795312002103";
 constexpr char kGln[] = "7790000000017";
 const QString kBristane = QStringLiteral(QV_BINARY_DIR "/src/bristane");
-
-double Mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 std::string Serie(const char* prefijo, int n)
 {
@@ -133,7 +129,7 @@ int main(int argc, char** argv)
 
     service::ServiceAccount cuenta{url.toStdString(), "http://service.pami.org.ar/", "farmacia", "clave",
                                    "wsuser", "wspass", {}};
-    std::vector<double> bristane, curlMs, vacio;
+    std::vector<double> bristane, curlMs, vacio, razones;
     for (int i = 0; i < kVueltas; ++i) {
         const double b = CorreBristane(dir, QString(kGtin) + ";" + QString::fromStdString(Serie("B", i))
                                                 + ";OS;AF;TK;ACTRON;<END>");
@@ -158,18 +154,22 @@ int main(int argc, char** argv)
         }
         bristane.push_back(b);
         curlMs.push_back(c);
+        razones.push_back(b / c);
     }
     const auto aceptadas = sim.Transactions().size();
-    const double mb = Mediana(bristane), mc = Mediana(curlMs);
+    const double mb = bench::Median(bristane), mc = bench::Median(curlMs);
     std::printf("bristane, one record, start to closing box: median %.1f ms over %d runs\n", mb, kVueltas);
     std::printf("curl POST of the same request:             median %.1f ms over %d runs\n", mc, kVueltas);
     std::printf("bristane started with nothing to do (program and libraries loaded): median %.1f ms\n",
-                Mediana(vacio));
+                bench::Median(vacio));
     std::printf("transactions accepted by the simulator: %zu of %d\n", aceptadas, 2 * kVueltas);
     const double fb = *std::min_element(bristane.begin(), bristane.end());
     const double fc = *std::min_element(curlMs.begin(), curlMs.end());
     std::printf("fastest runs: bristane %.1f ms, curl %.1f ms (ratio %.2f)\n", fb, fc, fb / fc);
-    std::printf("ratio bristane / curl: %.2f (goal < 1.3)\n", mb / mc);
-    bench::PrintResult("bristane_vs_curl", mb / mc, 1.3);
+    std::printf("ratio of the medians: %.2f; bristane with nothing to do / curl: %.2f\n", mb / mc,
+                bench::Median(vacio) / mc);
+    const double razon = bench::Median(razones);
+    std::printf("ratio bristane / curl, median of the runs' ratios: %.2f (goal < 1.3)\n", razon);
+    bench::PrintResult("bristane_vs_curl", razon, 1.3);
     return 0;
 }

@@ -1,5 +1,7 @@
 // 1,000 requests through the service exchange against the simulator, against a bare libcurl
-// loop posting the same bodies over one kept-alive connection. Prints the ratio (goal < 1.15).
+// loop posting the same bodies over one kept-alive connection. The rounds alternate which side goes
+// first; the ratio is taken within each round (a load that comes and goes touches both sides of it
+// alike) and the median of the rounds' ratios is the result (goal < 1.15).
 #include "platform/XmlDocument.h"
 #include "service/Conectar.h"
 #include "service/Exchange.h"
@@ -9,7 +11,6 @@
 
 #include <curl/curl.h>
 
-#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -20,7 +21,7 @@
 namespace {
 
 constexpr int kRequests = 1000;
-constexpr int kRounds = 5;
+constexpr int kRounds = 15;
 using Clock = std::chrono::steady_clock;
 
 std::string StockRequest(const service::ServiceAccount& account, int i)
@@ -104,12 +105,6 @@ double ThreadCpu()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main()
@@ -151,27 +146,42 @@ int main()
     BareCurl(account, std::vector<std::string>(bodies.begin(), bodies.begin() + 50));
     ThroughExchange(account, std::vector<std::string>(texts.begin(), texts.begin() + 50), batch);
 
-    std::vector<double> bare, exchange, exchangePerReply, bareCpu, exchangeCpu;
-    for (int round = 0; round < kRounds; ++round) {
-        double cpu = ThreadCpu();
+    std::vector<double> bare, exchange, exchangePerReply, bareCpu, exchangeCpu, ratios, perReplyRatios;
+    const auto runBare = [&] {
+        const double cpu = ThreadCpu();
         bare.push_back(BareCurl(account, bodies));
         bareCpu.push_back(ThreadCpu() - cpu);
+    };
+    const auto runExchange = [&] {
         gathered.clear();
-        cpu = ThreadCpu();
+        const double cpu = ThreadCpu();
         exchange.push_back(ThroughExchange(account, texts, batch));
         exchangeCpu.push_back(ThreadCpu() - cpu);
         exchangePerReply.push_back(ThroughExchange(account, texts, perReply));
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        if (round % 2) {
+            runExchange();
+            runBare();
+        } else {
+            runBare();
+            runExchange();
+        }
+        ratios.push_back(exchange.back() / bare.back());
+        perReplyRatios.push_back(exchangePerReply.back() / bare.back());
     }
+    using bench::Median;
     const double b = Median(bare), e = Median(exchange), r = Median(exchangePerReply);
-    std::printf("requests per run               %d (median of %d interleaved runs)\n", kRequests, kRounds);
+    const double ratio = Median(ratios);
+    std::printf("requests per run               %d (medians of %d interleaved rounds)\n", kRequests, kRounds);
     std::printf("bare libcurl                   %.3f s (%.1f us/request)\n", b, b * 1e6 / kRequests);
     std::printf("exchange, batch copies         %.3f s (%.1f us/request)\n", e, e * 1e6 / kRequests);
     std::printf("exchange, per-reply copies     %.3f s (%.1f us/request)\n", r, r * 1e6 / kRequests);
     std::printf("client cpu: bare %.1f us/request, exchange %.1f us/request\n", Median(bareCpu) * 1e6 / kRequests,
                 Median(exchangeCpu) * 1e6 / kRequests);
-    std::printf("ratio exchange/bare            %.3f (goal < 1.15)\n", e / b);
-    std::printf("ratio with per-reply copies    %.3f\n", r / b);
-    bench::PrintResult("service_exchange_vs_libcurl", e / b, 1.15);
+    std::printf("ratio exchange/bare            %.3f (median of the rounds' ratios; goal < 1.15)\n", ratio);
+    std::printf("ratio with per-reply copies    %.3f\n", Median(perReplyRatios));
+    bench::PrintResult("service_exchange_vs_libcurl", ratio, 1.15);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     sim.Stop();

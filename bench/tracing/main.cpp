@@ -1,7 +1,9 @@
 // The batch send of the sales screen over 1,000 ticked rows against the bare exchange loop: the same
 // 1,000 sendMedicamentos requests sent one after another with the service objects alone. Each side
-// gets a fresh simulator holding the same stock, so both do the same service work; with a number of
-// rounds as argument (default 3) the best of each is kept. Prints both times and their ratio (goal: under 1.2).
+// gets a fresh simulator holding the same stock, so both do the same service work. The rounds (the
+// argument, default 9) alternate which side goes first; the ratio of each round is taken within it, so
+// that a load that comes and goes touches both sides of it alike, and their median is the result.
+// Prints both sides' median times, the ratios and their median (goal: under 1.2).
 #include "kit/Dialog.h"
 #include "kit/ResourceLibrary.h"
 #include "kit/ScriptedDesk.h"
@@ -26,10 +28,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr int kFilas = 1000;
+constexpr int kRondas = 9;
 const char kGtin[] = "07795312002103";
 
 using banco::kGln;
@@ -133,25 +137,31 @@ int main(int argc, char** argv)
     const auto recursos = banco::Recursos();
     if (!recursos)
         return 1;
-    double desnudo = 1e300, lote = 1e300, d = -1, l = -1;
+    std::vector<double> desnudos, lotes, razones;
+    double d = -1, l = -1;
     const bool bien = banco::Rondas(
         argc, argv,
         [&](const QString& carpeta) {
             d = LazoDesnudo(carpeta);
-            desnudo = std::min(desnudo, d);
             return d >= 0;
         },
         [&](const QString& carpeta, int ronda) {
             l = Lote(carpeta, ronda);
-            lote = std::min(lote, l);
             return l >= 0;
         },
-        [&](int ronda) { std::printf("round %d: bare %.1f batch %.1f\n", ronda, d, l); });
+        [&](int ronda) {
+            desnudos.push_back(d);
+            lotes.push_back(l);
+            razones.push_back(l / d);
+            std::printf("round %d: bare %.1f ms, batch %.1f ms, ratio %.3f\n", ronda, d, l, l / d);
+        },
+        kRondas);
     if (!bien)
         return 1;
-    std::printf("bare exchange loop, %d requests: %.1f ms\n", kFilas, desnudo);
-    std::printf("sales batch, %d ticked rows:     %.1f ms\n", kFilas, lote);
-    std::printf("ratio batch / bare loop: %.3f (goal < 1.2)\n", lote / desnudo);
-    bench::PrintResult("tracing_batch_vs_bare", lote / desnudo, 1.2);
+    const double razon = bench::Median(razones);
+    std::printf("bare exchange loop, %d requests: median %.1f ms\n", kFilas, bench::Median(desnudos));
+    std::printf("sales batch, %d ticked rows:     median %.1f ms\n", kFilas, bench::Median(lotes));
+    std::printf("ratio batch / bare loop, median of %zu rounds: %.3f (goal < 1.2)\n", razones.size(), razon);
+    bench::PrintResult("tracing_batch_vs_bare", razon, 1.2);
     return 0;
 }

@@ -141,12 +141,15 @@ int main()
     perReply.folder = folder;
     perReply.requestCopy = "GetStock_Req.xml";
     perReply.replyCopy = "GetStock_Res.xml";
+    // No copy at all: what the exchange costs beyond the copies the callers ask for.
+    const service::CopyRule noCopies;
 
     // Warm up both paths once.
     BareCurl(account, std::vector<std::string>(bodies.begin(), bodies.begin() + 50));
     ThroughExchange(account, std::vector<std::string>(texts.begin(), texts.begin() + 50), batch);
 
-    std::vector<double> bare, exchange, exchangePerReply, bareCpu, exchangeCpu, ratios, perReplyRatios;
+    std::vector<double> bare, exchange, exchangePerReply, exchangeNoCopies, bareCpu, exchangeCpu, noCopiesCpu;
+    std::vector<double> ratios, perReplyRatios, noCopyRatios;
     const auto runBare = [&] {
         const double cpu = ThreadCpu();
         bare.push_back(BareCurl(account, bodies));
@@ -154,10 +157,13 @@ int main()
     };
     const auto runExchange = [&] {
         gathered.clear();
-        const double cpu = ThreadCpu();
+        double cpu = ThreadCpu();
         exchange.push_back(ThroughExchange(account, texts, batch));
         exchangeCpu.push_back(ThreadCpu() - cpu);
         exchangePerReply.push_back(ThroughExchange(account, texts, perReply));
+        cpu = ThreadCpu();
+        exchangeNoCopies.push_back(ThroughExchange(account, texts, noCopies));
+        noCopiesCpu.push_back(ThreadCpu() - cpu);
     };
     for (int round = 0; round < kRounds; ++round) {
         if (round % 2) {
@@ -169,6 +175,7 @@ int main()
         }
         ratios.push_back(exchange.back() / bare.back());
         perReplyRatios.push_back(exchangePerReply.back() / bare.back());
+        noCopyRatios.push_back(exchangeNoCopies.back() / bare.back());
     }
     using bench::Median;
     const double b = Median(bare), e = Median(exchange), r = Median(exchangePerReply);
@@ -177,10 +184,12 @@ int main()
     std::printf("bare libcurl                   %.3f s (%.1f us/request)\n", b, b * 1e6 / kRequests);
     std::printf("exchange, batch copies         %.3f s (%.1f us/request)\n", e, e * 1e6 / kRequests);
     std::printf("exchange, per-reply copies     %.3f s (%.1f us/request)\n", r, r * 1e6 / kRequests);
-    std::printf("client cpu: bare %.1f us/request, exchange %.1f us/request\n", Median(bareCpu) * 1e6 / kRequests,
-                Median(exchangeCpu) * 1e6 / kRequests);
+    std::printf("client cpu: bare %.1f us/request, exchange %.1f us/request (%.1f with no copies)\n",
+                Median(bareCpu) * 1e6 / kRequests, Median(exchangeCpu) * 1e6 / kRequests,
+                Median(noCopiesCpu) * 1e6 / kRequests);
     std::printf("ratio exchange/bare            %.3f (median of the rounds' ratios; goal < 1.15)\n", ratio);
     std::printf("ratio with per-reply copies    %.3f\n", Median(perReplyRatios));
+    std::printf("ratio with no copies           %.3f\n", Median(noCopyRatios));
     bench::PrintResult("service_exchange_vs_libcurl", ratio, 1.15);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

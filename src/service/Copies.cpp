@@ -81,6 +81,14 @@ bool WriteAll(int fd, std::string_view bytes)
 
 constexpr mode_t kCopyMode = 0640;
 
+// The user the copies must belong to, asked once: the programs never change their user, and a batch
+// writes a copy at every request.
+uid_t EffectiveUser()
+{
+    static const uid_t user = ::geteuid();
+    return user;
+}
+
 // The failed step and the system's reason, for the log.
 std::string Why(const char* step)
 {
@@ -97,7 +105,7 @@ bool WriteInPlace(const std::filesystem::path& target, std::string_view bytes, b
     if (fd < 0)
         return false;
     struct stat st {};
-    const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
+    const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == EffectiveUser() && st.st_nlink == 1;
     if (!ours) {
         ::close(fd);
         return false;

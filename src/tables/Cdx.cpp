@@ -44,13 +44,14 @@ QByteArray PoolText(const QByteArray& head, uint32_t start, uint32_t length)
 class ImageStore : public cdx::PageStore {
 public:
     explicit ImageStore(QByteArray& image) : image_(image) {}
-    cdx::Node ReadNode(uint32_t offset, const cdx::KeyFormat& format) override
+    const cdx::Node& ReadNode(uint32_t offset, const cdx::KeyFormat& format) override
     {
         if (qsizetype(offset) + kPageSize > image_.size())
             throw Damage(QStringLiteral("page pointer %1 lies outside the file").arg(offset));
-        return cdx::DecodePage(image_.constData() + offset, offset, format);
+        read_ = cdx::DecodePage(image_.constData() + offset, offset, format);
+        return read_;
     }
-    void WriteNode(const cdx::Node& node, const cdx::KeyFormat& format) override
+    void WriteNode(cdx::Node node, const cdx::KeyFormat& format) override
     {
         std::memcpy(image_.data() + node.offset, cdx::EncodePage(node, format).constData(), kPageSize);
     }
@@ -63,6 +64,7 @@ public:
 
 private:
     QByteArray& image_;
+    cdx::Node read_;
 };
 
 } // namespace
@@ -512,7 +514,7 @@ void CdxFile::Reopen()
     marked_ = MarkSet();
 }
 
-cdx::Node CdxFile::ReadNode(uint32_t offset, const cdx::KeyFormat& format)
+const cdx::Node& CdxFile::ReadNode(uint32_t offset, const cdx::KeyFormat& format)
 {
     if (offset % kPageSize != 0 || offset < kHeaderSize)
         throw Damage(QStringLiteral("page pointer %1 is not a page of the file").arg(offset));
@@ -527,19 +529,21 @@ cdx::Node CdxFile::ReadNode(uint32_t offset, const cdx::KeyFormat& format)
         FailErrno("cannot read", errno);
     if (n != ssize_t(kPageSize))
         throw Damage(QStringLiteral("page pointer %1 lies outside the file").arg(offset));
-    cdx::Node node = cdx::DecodePage(page, offset, format);
-    pages_[offset] = Page{node, format};
-    return node;
+    return pages_.emplace(offset, Page{cdx::DecodePage(page, offset, format), format}).first->second.node;
 }
 
-void CdxFile::WriteNode(const cdx::Node& node, const cdx::KeyFormat& format)
+// The page as it was before this change is kept (moved, not copied) for Abort.
+void CdxFile::WriteNode(cdx::Node node, const cdx::KeyFormat& format)
 {
-    if (!undo_.count(node.offset)) {
-        const auto it = pages_.find(node.offset);
-        undo_[node.offset] = it != pages_.end() ? std::optional<Page>(it->second) : std::nullopt;
-    }
-    pages_[node.offset] = Page{node, format};
-    dirty_.insert(node.offset);
+    const uint32_t offset = node.offset;
+    const auto it = pages_.find(offset);
+    if (!undo_.count(offset))
+        undo_.emplace(offset, it != pages_.end() ? std::optional<Page>(std::move(it->second)) : std::nullopt);
+    if (it != pages_.end())
+        it->second = Page{std::move(node), format};
+    else
+        pages_.emplace(offset, Page{std::move(node), format});
+    dirty_.insert(offset);
 }
 
 uint32_t CdxFile::Allocate()

@@ -95,8 +95,8 @@ public:
     void Reopen();
 
 private:
-    cdx::Node ReadNode(uint32_t offset, const cdx::KeyFormat& format) override;
-    void WriteNode(const cdx::Node& node, const cdx::KeyFormat& format) override;
+    const cdx::Node& ReadNode(uint32_t offset, const cdx::KeyFormat& format) override;
+    void WriteNode(cdx::Node node, const cdx::KeyFormat& format) override;
     uint32_t Allocate() override;
 
     void OpenFile();

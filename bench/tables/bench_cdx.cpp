@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
     QTemporaryDir temp(argc > 2 ? QString::fromLocal8Bit(argv[2]) + "/bench_cdx-XXXXXX" : QString());
     std::printf("%d appends, three tags: GTIN, UPPER(NROSERIE), DTOS(FECHAOP)+HORA\n", rows);
-    for (const auto mode : {tables::OpenMode::Shared, tables::OpenMode::Exclusive}) {
+    for (const auto mode : {tables::OpenMode::Shared, tables::OpenMode::Exclusive}) { if (getenv("ONLY_EXCL") && mode == tables::OpenMode::Shared) continue; if (getenv("ONLY_SHARED") && mode != tables::OpenMode::Shared) continue;
         // Best of two runs of each, alternating, to keep other load on the machine out of the ratio.
         double plain = 1e9, indexed = 1e9;
         for (int run = 0; run < 2; ++run) {

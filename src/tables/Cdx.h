@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 namespace tables {
 
@@ -137,7 +138,7 @@ private:
         cdx::Node node;
         cdx::KeyFormat format;
     };
-    std::map<uint32_t, Page> pages_;           // pages read or written (the session's; all, exclusive)
+    std::unordered_map<uint32_t, Page> pages_; // pages read or written (the session's; all, exclusive)
     std::set<uint32_t> dirty_;                 // written pages not yet in the file
     std::map<uint32_t, std::optional<Page>> undo_; // this change's pages as they were (none: new page)
     std::map<size_t, uint32_t> undoRoots_;     // this change's tags' roots as they were

@@ -25,18 +25,16 @@ std::vector<Tree::Step> Tree::Descend(const QByteArray& key, uint32_t recno)
             throw Damage(QStringLiteral("the B-tree is deeper than %1 levels").arg(kMaxDepth));
         const Node& node = store_.ReadNode(at, format_);
         const auto& entries = node.entries;
+        // The first entry not below (key, recno); in an interior page, the last entry if none.
+        const auto below = [&key, recno](const Entry& e, int) { return Compare(key, recno, e) > 0; };
+        const auto pos = size_t(std::lower_bound(entries.begin(), entries.end(), 0, below) - entries.begin());
         if (node.Leaf()) {
-            size_t pos = 0;
-            while (pos < entries.size() && Compare(key, recno, entries[pos]) > 0)
-                ++pos;
             path.push_back({at, pos});
             return path;
         }
         if (entries.empty())
             throw Damage(QStringLiteral("interior page %1 is empty").arg(at));
-        size_t i = 0;
-        while (i + 1 < entries.size() && Compare(key, recno, entries[i]) > 0)
-            ++i;
+        const size_t i = std::min(pos, entries.size() - 1);
         path.push_back({at, i});
         at = entries[i].child;
     }

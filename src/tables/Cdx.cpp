@@ -25,6 +25,8 @@ namespace {
 constexpr uint32_t kMarkAt = 496; // in the compound header's reserved bytes
 constexpr char kMark[4] = {'Q', 'V', 'U', 'P'};
 constexpr size_t kMaxDirtyPages = 1024; // an exclusive table writes its pages out past this
+constexpr size_t kMaxKeptPages = 8192;  // decoded pages kept between changes
+constexpr uint32_t kHeadSpan = 16384;   // tag headers within this are read with the mark in one go
 constexpr int kTagNameLength = 10;
 const cdx::KeyFormat kDirectoryFormat{kTagNameLength, ' '};
 
@@ -236,8 +238,10 @@ void CdxFile::Begin()
         if (err != 0)
             FailErrno("cannot lock", err);
         locked_ = true;
-        DropSession();
-        RebuildIfMarked();
+        ++session_;
+        freshRoots_.clear();
+        end_ = -1;
+        RefreshHeads();
     }
     undo_.clear();
     undoRoots_.clear();
@@ -251,6 +255,32 @@ void CdxFile::Apply(const std::vector<Change>& changes, uint32_t recno)
             ApplyTo(tags_[c.tag], c, recno);
     } catch (const Damage& e) {
         Damaged(e.text);
+    }
+}
+
+void CdxFile::RefreshHeads()
+{
+    uint32_t span = kMarkAt + 4;
+    for (const CdxTag& t : tags_)
+        span = std::max(span, t.header + 4);
+    if (span > kHeadSpan) {
+        RebuildIfMarked(); // the roots are then read one by one
+        return;
+    }
+    try {
+        char heads[kHeadSpan];
+        ReadExact(heads, span, 0, "cannot read");
+        if (std::memcmp(heads + kMarkAt, kMark, 4) == 0) {
+            RebuildInPlace();
+            return;
+        }
+        for (size_t i = 0; i < tags_.size(); ++i) {
+            tags_[i].root = qFromLittleEndian<quint32>(heads + tags_[i].header);
+            freshRoots_.insert(i);
+        }
+    } catch (...) {
+        Unlock();
+        throw;
     }
 }
 
@@ -340,10 +370,9 @@ void CdxFile::Commit()
     }
     undo_.clear();
     undoRoots_.clear();
-    if (shared_) {
+    if (shared_)
         Unlock();
-        DropSession();
-    }
+    EndSession();
 }
 
 void CdxFile::Abort()
@@ -518,18 +547,28 @@ const cdx::Node& CdxFile::ReadNode(uint32_t offset, const cdx::KeyFormat& format
 {
     if (offset % kPageSize != 0 || offset < kHeaderSize)
         throw Damage(QStringLiteral("page pointer %1 is not a page of the file").arg(offset));
-    if (const auto it = pages_.find(offset); it != pages_.end()) {
+    const auto it = pages_.find(offset);
+    if (it != pages_.end() && it->second.session == session_) {
         if (it->second.format.length != format.length)
             throw Damage(QStringLiteral("page %1 belongs to two trees").arg(offset));
         return it->second.node;
     }
-    char page[kPageSize];
-    const ssize_t n = io_->PRead(fd_, page, kPageSize, offset);
+    std::array<char, kPageSize> bytes;
+    const ssize_t n = io_->PRead(fd_, bytes.data(), kPageSize, offset);
     if (n < 0)
         FailErrno("cannot read", errno);
     if (n != ssize_t(kPageSize))
         throw Damage(QStringLiteral("page pointer %1 lies outside the file").arg(offset));
-    return pages_.emplace(offset, Page{cdx::DecodePage(page, offset, format), format}).first->second.node;
+    if (it != pages_.end() && it->second.bytes == bytes && it->second.format.length == format.length) {
+        it->second.session = session_;
+        return it->second.node;
+    }
+    Page page{cdx::DecodePage(bytes.data(), offset, format), format, bytes, session_};
+    if (it != pages_.end()) {
+        it->second = std::move(page);
+        return it->second.node;
+    }
+    return pages_.emplace(offset, std::move(page)).first->second.node;
 }
 
 // The page as it was before this change is kept (moved, not copied) for Abort.
@@ -539,10 +578,11 @@ void CdxFile::WriteNode(cdx::Node node, const cdx::KeyFormat& format)
     const auto it = pages_.find(offset);
     if (!undo_.count(offset))
         undo_.emplace(offset, it != pages_.end() ? std::optional<Page>(std::move(it->second)) : std::nullopt);
+    Page page{std::move(node), format, {}, session_};
     if (it != pages_.end())
-        it->second = Page{std::move(node), format};
+        it->second = std::move(page);
     else
-        pages_.emplace(offset, Page{std::move(node), format});
+        pages_.emplace(offset, std::move(page));
     dirty_.insert(offset);
 }
 
@@ -564,8 +604,10 @@ uint32_t CdxFile::Allocate()
 void CdxFile::WritePages()
 {
     for (const uint32_t offset : dirty_) {
-        const Page& page = pages_[offset];
-        WriteExact(cdx::EncodePage(page.node, page.format).constData(), kPageSize, offset);
+        Page& page = pages_[offset];
+        const QByteArray bytes = cdx::EncodePage(page.node, page.format);
+        WriteExact(bytes.constData(), kPageSize, offset);
+        std::memcpy(page.bytes.data(), bytes.constData(), kPageSize);
     }
     dirty_.clear();
     for (const size_t index : dirtyRoots_) {
@@ -581,6 +623,12 @@ void CdxFile::Unlock()
     if (locked_)
         io_->SetLock(fd_, F_UNLCK, locks::kIndexByte, 1, false);
     locked_ = false;
+}
+
+void CdxFile::EndSession()
+{
+    if (pages_.size() > kMaxKeptPages && dirty_.empty())
+        pages_.clear();
 }
 
 void CdxFile::DropSession()

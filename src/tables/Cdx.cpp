@@ -24,7 +24,7 @@ namespace {
 
 constexpr uint32_t kMarkAt = 496; // in the compound header's reserved bytes
 constexpr char kMark[4] = {'Q', 'V', 'U', 'P'};
-constexpr size_t kMaxDirtyPages = 1024; // an exclusive table writes its pages out past this
+constexpr size_t kMaxDirtyPages = 4096; // an exclusive table writes its pages out past this
 constexpr size_t kMaxKeptPages = 8192;  // decoded pages kept between changes
 constexpr uint32_t kHeadSpan = 16384;   // tag headers within this are read with the mark in one go
 constexpr int kTagNameLength = 10;
@@ -380,7 +380,6 @@ void CdxFile::Abort()
     for (const auto& [offset, page] : undo_) {
         if (!page) {
             pages_.erase(offset);
-            dirty_.erase(offset);
         } else {
             pages_[offset] = *page;
         }
@@ -576,14 +575,17 @@ void CdxFile::WriteNode(cdx::Node node, const cdx::KeyFormat& format)
 {
     const uint32_t offset = node.offset;
     const auto it = pages_.find(offset);
-    if (!undo_.count(offset))
-        undo_.emplace(offset, it != pages_.end() ? std::optional<Page>(std::move(it->second)) : std::nullopt);
-    Page page{std::move(node), format, {}, session_};
+    const bool listed = it != pages_.end() && it->second.dirty;
+    const bool kept = std::any_of(undo_.begin(), undo_.end(), [offset](const auto& u) { return u.first == offset; });
+    if (!kept)
+        undo_.emplace_back(offset, it != pages_.end() ? std::optional<Page>(std::move(it->second)) : std::nullopt);
+    Page page{std::move(node), format, {}, session_, true};
     if (it != pages_.end())
         it->second = std::move(page);
     else
         pages_.emplace(offset, std::move(page));
-    dirty_.insert(offset);
+    if (!listed)
+        dirty_.push_back(offset);
 }
 
 uint32_t CdxFile::Allocate()
@@ -603,11 +605,16 @@ uint32_t CdxFile::Allocate()
 
 void CdxFile::WritePages()
 {
+    std::sort(dirty_.begin(), dirty_.end());
     for (const uint32_t offset : dirty_) {
-        Page& page = pages_[offset];
+        const auto it = pages_.find(offset);
+        if (it == pages_.end() || !it->second.dirty)
+            continue; // a new page a change dropped, or listed twice
+        Page& page = it->second;
         const QByteArray bytes = cdx::EncodePage(page.node, page.format);
         WriteExact(bytes.constData(), kPageSize, offset);
         std::memcpy(page.bytes.data(), bytes.constData(), kPageSize);
+        page.dirty = false;
     }
     dirty_.clear();
     for (const size_t index : dirtyRoots_) {

@@ -146,13 +146,14 @@ private:
         cdx::KeyFormat format;
         std::array<char, cdx::kPageSize> bytes{}; // as last read or written
         uint64_t session = 0;                     // the change that last read or wrote it
+        bool dirty = false;                       // written, not yet in the file
     };
     // Pages read or written. A shared table reads a page again in each change, under the lock, and
     // keeps the decoded one only when the bytes are those it last saw.
     std::unordered_map<uint32_t, Page> pages_;
     uint64_t session_ = 0;
-    std::set<uint32_t> dirty_;                 // written pages not yet in the file
-    std::map<uint32_t, std::optional<Page>> undo_; // this change's pages as they were (none: new page)
+    std::vector<uint32_t> dirty_; // pages written since the last write-out (some may be clean again)
+    std::vector<std::pair<uint32_t, std::optional<Page>>> undo_; // this change's pages as they were (none: new)
     std::map<size_t, uint32_t> undoRoots_;     // this change's tags' roots as they were
     std::set<size_t> dirtyRoots_;
     std::set<size_t> freshRoots_;              // tags whose root was read in this session

@@ -15,7 +15,8 @@
 // - A shared table reads every page a change needs again under the lock, and decodes it again only
 //   when its bytes differ from those it last read or wrote; the mark and the tags' roots come in one
 //   read when the tag headers lie near the start of the file.
-// - An exclusive table keeps pages in memory and writes them (and clears the mark) on Commit or Close.
+// - An exclusive table keeps the pages it changes in memory and writes them out when there are too
+//   many and on Close, which clears the mark. Either way, a bounded number of decoded pages is kept.
 // - A page that a removal empties is left out of the tree; the free-page list is left as found and
 //   not used (a pack writes the file anew). Damage (a truncated file, a page pointer outside the file
 //   or off the 512-byte grid, a loop, a key that does not fit its page) throws TableError(Damaged)

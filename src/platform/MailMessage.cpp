@@ -50,6 +50,17 @@ std::string HeaderText(const std::string& text)
     return encoded + "?=";
 }
 
+// Adds a line to a libcurl list; false when out of memory (the list is kept as it was).
+bool Append(CurlPtr<curl_slist>& list, const std::string& line)
+{
+    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+    if (!grown)
+        return false;
+    list.release();
+    list.reset(grown);
+    return true;
+}
+
 bool HasLineBreak(const std::string& text)
 {
     return text.find_first_of("\r\n") != std::string::npos;
@@ -111,48 +122,63 @@ bool MailMessage::Send()
     char errorBuffer[CURL_ERROR_SIZE] = {};
     const std::string url =
         std::string(config.smtpUseSsl ? "smtps://" : "smtp://") + server + ":" + std::to_string(config.smtpServerPort);
-    curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYHOST, 2L);
+    CURLcode rc = CURLE_OK; // the first option libcurl refuses stops the send
+    const auto set = [&](CURLoption option, auto value) {
+        if (rc == CURLE_OK)
+            rc = curl_easy_setopt(curl.get(), option, value);
+    };
+    set(CURLOPT_ERRORBUFFER, errorBuffer);
+    set(CURLOPT_URL, url.c_str());
+    set(CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
     if (!config.caFile.empty())
-        curl_easy_setopt(curl.get(), CURLOPT_CAINFO, config.caFile.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, long(config.timeoutSeconds));
-    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, long(config.timeoutSeconds) * 4);
-    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+        set(CURLOPT_CAINFO, config.caFile.c_str());
+    set(CURLOPT_CONNECTTIMEOUT, long(config.timeoutSeconds));
+    set(CURLOPT_TIMEOUT, long(config.timeoutSeconds) * 4);
+    set(CURLOPT_NOSIGNAL, 1L);
     // A password goes only over TLS: with authentication STARTTLS is required, without it tried.
-    curl_easy_setopt(curl.get(), CURLOPT_USE_SSL, config.smtpAuthenticate ? long(CURLUSESSL_ALL) : long(CURLUSESSL_TRY));
+    set(CURLOPT_USE_SSL, config.smtpAuthenticate ? long(CURLUSESSL_ALL) : long(CURLUSESSL_TRY));
     if (config.smtpAuthenticate) {
-        curl_easy_setopt(curl.get(), CURLOPT_USERNAME, Trimmed(config.sendUserName).c_str());
-        curl_easy_setopt(curl.get(), CURLOPT_PASSWORD, Trimmed(config.sendPassword).c_str());
-        curl_easy_setopt(curl.get(), CURLOPT_LOGIN_OPTIONS, "AUTH=*");
+        set(CURLOPT_USERNAME, Trimmed(config.sendUserName).c_str());
+        set(CURLOPT_PASSWORD, Trimmed(config.sendPassword).c_str());
+        set(CURLOPT_LOGIN_OPTIONS, "AUTH=*");
     }
     const std::string mailFrom = "<" + sender.front() + ">";
-    curl_easy_setopt(curl.get(), CURLOPT_MAIL_FROM, mailFrom.c_str());
+    set(CURLOPT_MAIL_FROM, mailFrom.c_str());
     CurlPtr<curl_slist> rcpt;
     for (const std::vector<std::string>& list : {recipients, MailAddresses(bcc)})
         for (const std::string& address : list)
-            rcpt.reset(curl_slist_append(rcpt.release(), ("<" + address + ">").c_str()));
-    curl_easy_setopt(curl.get(), CURLOPT_MAIL_RCPT, rcpt.get());
+            if (!Append(rcpt, "<" + address + ">"))
+                return Fail("out of memory");
+    set(CURLOPT_MAIL_RCPT, rcpt.get());
 
     CurlPtr<curl_slist> headers;
     for (const std::string& header : {"From: " + Trimmed(from), "To: " + Trimmed(to), "Subject: " + HeaderText(subject)})
-        headers.reset(curl_slist_append(headers.release(), header.c_str()));
-    curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
+        if (!Append(headers, header))
+            return Fail("out of memory");
+    set(CURLOPT_HTTPHEADER, headers.get());
 
     CurlPtr<curl_mime> mime(curl_mime_init(curl.get()));
-    curl_mimepart* text = curl_mime_addpart(mime.get());
-    curl_mime_data(text, textBody.c_str(), textBody.size());
-    curl_mime_type(text, "text/plain; charset=UTF-8");
-    curl_mime_encoder(text, "quoted-printable");
+    curl_mimepart* text = mime ? curl_mime_addpart(mime.get()) : nullptr;
+    if (!text)
+        return Fail("out of memory");
+    if (rc == CURLE_OK)
+        rc = curl_mime_data(text, textBody.c_str(), textBody.size());
+    if (rc == CURLE_OK)
+        rc = curl_mime_type(text, "text/plain; charset=UTF-8");
+    if (rc == CURLE_OK)
+        rc = curl_mime_encoder(text, "quoted-printable");
     for (const std::string& path : attachments_) {
         curl_mimepart* part = curl_mime_addpart(mime.get());
-        if (curl_mime_filedata(part, path.c_str()) != CURLE_OK)
+        if (!part || curl_mime_filedata(part, path.c_str()) != CURLE_OK)
             return Fail("cannot attach " + path);
-        curl_mime_encoder(part, "base64");
+        if (rc == CURLE_OK)
+            rc = curl_mime_encoder(part, "base64");
     }
-    curl_easy_setopt(curl.get(), CURLOPT_MIMEPOST, mime.get());
+    set(CURLOPT_MIMEPOST, mime.get());
+    if (rc != CURLE_OK)
+        return Fail(std::string("cannot set up the message: ") + curl_easy_strerror(rc));
 
     const CURLcode result = curl_easy_perform(curl.get());
     if (result != CURLE_OK)

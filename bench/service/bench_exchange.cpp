@@ -12,7 +12,6 @@
 #include <curl/curl.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -98,13 +97,6 @@ double ThroughExchange(const service::ServiceAccount& account, const std::vector
     return seconds;
 }
 
-double ThreadCpu()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 } // namespace
 
 int main()
@@ -150,6 +142,8 @@ int main()
 
     std::vector<double> bare, exchange, exchangePerReply, exchangeNoCopies, bareCpu, exchangeCpu, noCopiesCpu;
     std::vector<double> ratios, perReplyRatios, noCopyRatios;
+    using bench::Median;
+    using bench::ThreadCpu;
     const auto runBare = [&] {
         const double cpu = ThreadCpu();
         bare.push_back(BareCurl(account, bodies));
@@ -177,7 +171,6 @@ int main()
         perReplyRatios.push_back(exchangePerReply.back() / bare.back());
         noCopyRatios.push_back(exchangeNoCopies.back() / bare.back());
     }
-    using bench::Median;
     const double b = Median(bare), e = Median(exchange), r = Median(exchangePerReply);
     const double ratio = Median(ratios);
     std::printf("requests per run               %d (medians of %d interleaved rounds)\n", kRequests, kRounds);

@@ -38,6 +38,12 @@ const char kGtin[] = "07795312002103";
 
 using banco::kGln;
 
+// One side's time, and the CPU time of this thread in it (its own work, whatever else the machine runs).
+struct Tiempo {
+    double ms = -1;
+    double cpuMs = -1;
+};
+
 std::unique_ptr<tracesim::Simulator> Simulador(const char* prefijo)
 {
     return banco::Simulador([prefijo](tracesim::Simulator& sim) {
@@ -47,19 +53,20 @@ std::unique_ptr<tracesim::Simulator> Simulador(const char* prefijo)
 }
 
 // The bare loop: build, exchange and sort each request; nothing else.
-double LazoDesnudo(const QString& carpeta)
+Tiempo LazoDesnudo(const QString& carpeta)
 {
     auto sim = Simulador("B");
     if (!sim)
-        return -1;
+        return {};
     const service::ServiceAccount cuenta = banco::Cuenta(sim->Url());
     service::ServiceObjects objetos;
     if (!service::Conectar(objetos, {}))
-        return -1;
+        return {};
     std::string respuestas;
     const service::CopyRule copias{carpeta.toStdString(), "Bench_Req.xml", {}, &respuestas, {}};
     QElapsedTimer reloj;
     reloj.start();
+    const double cpu = bench::ThreadCpu();
     int aceptadas = 0;
     for (int i = 1; i <= kFilas; ++i) {
         service::RegistroMedicamento r;
@@ -75,18 +82,18 @@ double LazoDesnudo(const QString& carpeta)
         const service::Reply reply = service::Exchange(objetos, cuenta, service::kOpSendMedicamentos, cXml, copias);
         aceptadas += reply.outcome == service::Outcome::Answer;
     }
-    const double ms = double(reloj.nsecsElapsed()) / 1e6;
+    const Tiempo t{double(reloj.nsecsElapsed()) / 1e6, (bench::ThreadCpu() - cpu) * 1e3};
     if (aceptadas != kFilas)
         std::fprintf(stderr, "bare loop: %d of %d answered\n", aceptadas, kFilas);
-    return ms;
+    return t;
 }
 
 // The sales screen: 1,000 ticked rows, the send button pressed once.
-double Lote(const QString& carpeta, int ronda)
+Tiempo Lote(const QString& carpeta, int ronda)
 {
     auto sim = Simulador("S");
     if (!sim)
-        return -1;
+        return {};
     const QString unidad = carpeta + QStringLiteral("/ronda%1").arg(ronda);
     QDir().mkpath(unidad + QStringLiteral("/meldorix"));
     qputenv("QUORVANE_DRIVES", ("C=" + unidad).toUtf8());
@@ -111,12 +118,13 @@ double Lote(const QString& carpeta, int ronda)
     kit::ScriptedDesk desk;
     desk.SetStrict(false);
     kit::DeskScope alcance(desk);
-    double ms = -1;
+    Tiempo t;
     desk.QueueDialog("ventas", [&](kit::Dialog& d) {
         QElapsedTimer reloj;
         reloj.start();
+        const double cpu = bench::ThreadCpu();
         d.Button(4012)->click();
-        ms = double(reloj.nsecsElapsed()) / 1e6;
+        t = {double(reloj.nsecsElapsed()) / 1e6, (bench::ThreadCpu() - cpu) * 1e3};
     });
     tracing::TrazaVentas();
     const auto quedan = tables::Table::Open(ruta, tables::OpenMode::Shared);
@@ -125,7 +133,7 @@ double Lote(const QString& carpeta, int ronda)
         ++visibles;
     if (visibles != 0)
         std::fprintf(stderr, "batch: %d rows left, expected none\n", visibles);
-    return ms;
+    return t;
 }
 
 } // namespace
@@ -137,23 +145,25 @@ int main(int argc, char** argv)
     const auto recursos = banco::Recursos();
     if (!recursos)
         return 1;
-    std::vector<double> desnudos, lotes, razones;
-    double d = -1, l = -1;
+    std::vector<double> desnudos, lotes, razones, razonesCpu;
+    Tiempo d, l;
     const bool bien = banco::Rondas(
         argc, argv,
         [&](const QString& carpeta) {
             d = LazoDesnudo(carpeta);
-            return d >= 0;
+            return d.ms >= 0;
         },
         [&](const QString& carpeta, int ronda) {
             l = Lote(carpeta, ronda);
-            return l >= 0;
+            return l.ms >= 0;
         },
         [&](int ronda) {
-            desnudos.push_back(d);
-            lotes.push_back(l);
-            razones.push_back(l / d);
-            std::printf("round %d: bare %.1f ms, batch %.1f ms, ratio %.3f\n", ronda, d, l, l / d);
+            desnudos.push_back(d.ms);
+            lotes.push_back(l.ms);
+            razones.push_back(l.ms / d.ms);
+            razonesCpu.push_back(l.cpuMs / d.cpuMs);
+            std::printf("round %d: bare %.1f ms (cpu %.1f), batch %.1f ms (cpu %.1f), ratio %.3f\n", ronda, d.ms,
+                        d.cpuMs, l.ms, l.cpuMs, l.ms / d.ms);
         },
         kRondas);
     if (!bien)
@@ -161,6 +171,7 @@ int main(int argc, char** argv)
     const double razon = bench::Median(razones);
     std::printf("bare exchange loop, %d requests: median %.1f ms\n", kFilas, bench::Median(desnudos));
     std::printf("sales batch, %d ticked rows:     median %.1f ms\n", kFilas, bench::Median(lotes));
+    std::printf("cpu of this thread, batch / bare loop, median: %.3f\n", bench::Median(razonesCpu));
     std::printf("ratio batch / bare loop, median of %zu rounds: %.3f (goal < 1.2)\n", razones.size(), razon);
     bench::PrintResult("tracing_batch_vs_bare", razon, 1.2);
     return 0;

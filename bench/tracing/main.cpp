@@ -4,6 +4,7 @@
 // argument, default 9) alternate which side goes first; the ratio of each round is taken within it, so
 // that a load that comes and goes touches both sides of it alike, and their median is the result.
 // Prints both sides' median times, the ratios and their median (goal: under 1.2).
+#include "kit/Busy.h"
 #include "kit/Dialog.h"
 #include "kit/ResourceLibrary.h"
 #include "kit/ScriptedDesk.h"
@@ -120,6 +121,9 @@ Tiempo Lote(const QString& carpeta, int ronda)
     kit::DeskScope alcance(desk);
     Tiempo t;
     desk.QueueDialog("ventas", [&](kit::Dialog& d) {
+        // The screen's first paint, still pending when it opens, is done before the pharmacist can press
+        // the button: not part of the batch.
+        kit::ProcessPendingMessages();
         QElapsedTimer reloj;
         reloj.start();
         const double cpu = bench::ThreadCpu();

@@ -186,6 +186,7 @@ void Table::Pack(const std::function<void(Table&)>& visit)
         std::vector<iovec> runs; // the kept rows of a chunk, written from where they were read
         uint32_t keptCount = 0;
         off_t at = hl;
+        off_t dropFrom = 0;
         for (uint32_t first = 1; first <= m.count; first += chunkRows) {
             const uint32_t rows = std::min(chunkRows, m.count - first + 1);
             m.ReadExact(in.data(), size_t(rows) * rl, m.RecordOffset(first), first);
@@ -231,6 +232,11 @@ void Table::Pack(const std::function<void(Table&)>& visit)
                 done += size_t(count);
             }
             keptCount += uint32_t(used / rl);
+            // The old file goes once the copy replaces it: dropping its pages while the disk is busy
+            // with the copy spares the close that frees it that work.
+            const off_t readEnd = m.RecordOffset(first) + off_t(rows) * rl;
+            m.io->DropCache(m.fd, dropFrom, readEnd - dropFrom);
+            dropFrom = readEnd & ~off_t(4095); // the page the next range starts in
         }
         const char end = kEndMark;
         write(&end, 1, at);

@@ -1,6 +1,7 @@
 // Appends of 100,000 rows to a table with a structural index of three tags against the same appends
 // to the table without an index, shared and exclusive. Usage: bench_cdx [rows] [folder].
 // Prints both times and their ratio (goal: under 3).
+#include "BenchResult.h"
 #include "support/CdxFixture.h"
 
 #include "tables/Table.h"
@@ -77,8 +78,10 @@ int main(int argc, char** argv)
             QFile::remove(base + "indexed.dbf");
             QFile::remove(base + "indexed.cdx");
         }
+        const bool shared = mode == tables::OpenMode::Shared;
         std::printf("%-9s without index: %.3f s  with three tags: %.3f s  ratio: %.2f (goal < 3)\n",
-                    mode == tables::OpenMode::Shared ? "shared" : "exclusive", plain, indexed, indexed / plain);
+                    shared ? "shared" : "exclusive", plain, indexed, indexed / plain);
+        bench::PrintResult(shared ? "cdx_appends_shared" : "cdx_appends_exclusive", indexed / plain, 3);
     }
     return 0;
 }

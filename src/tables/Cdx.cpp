@@ -24,7 +24,9 @@ namespace {
 
 constexpr uint32_t kMarkAt = 496; // in the compound header's reserved bytes
 constexpr char kMark[4] = {'Q', 'V', 'U', 'P'};
-constexpr size_t kMaxDirtyPages = 1024; // an exclusive table writes its pages out past this
+constexpr size_t kMaxDirtyPages = 4096; // an exclusive table writes its pages out past this
+constexpr size_t kMaxKeptPages = 8192;  // decoded pages kept between changes
+constexpr uint32_t kHeadSpan = 16384;   // tag headers within this are read with the mark in one go
 constexpr int kTagNameLength = 10;
 const cdx::KeyFormat kDirectoryFormat{kTagNameLength, ' '};
 
@@ -44,13 +46,14 @@ QByteArray PoolText(const QByteArray& head, uint32_t start, uint32_t length)
 class ImageStore : public cdx::PageStore {
 public:
     explicit ImageStore(QByteArray& image) : image_(image) {}
-    cdx::Node ReadNode(uint32_t offset, const cdx::KeyFormat& format) override
+    const cdx::Node& ReadNode(uint32_t offset, const cdx::KeyFormat& format) override
     {
         if (qsizetype(offset) + kPageSize > image_.size())
             throw Damage(QStringLiteral("page pointer %1 lies outside the file").arg(offset));
-        return cdx::DecodePage(image_.constData() + offset, offset, format);
+        read_ = cdx::DecodePage(image_.constData() + offset, offset, format);
+        return read_;
     }
-    void WriteNode(const cdx::Node& node, const cdx::KeyFormat& format) override
+    void WriteNode(cdx::Node node, const cdx::KeyFormat& format) override
     {
         std::memcpy(image_.data() + node.offset, cdx::EncodePage(node, format).constData(), kPageSize);
     }
@@ -63,6 +66,7 @@ public:
 
 private:
     QByteArray& image_;
+    cdx::Node read_;
 };
 
 } // namespace
@@ -234,8 +238,10 @@ void CdxFile::Begin()
         if (err != 0)
             FailErrno("cannot lock", err);
         locked_ = true;
-        DropSession();
-        RebuildIfMarked();
+        ++session_;
+        freshRoots_.clear();
+        end_ = -1;
+        RefreshHeads();
     }
     undo_.clear();
     undoRoots_.clear();
@@ -249,6 +255,32 @@ void CdxFile::Apply(const std::vector<Change>& changes, uint32_t recno)
             ApplyTo(tags_[c.tag], c, recno);
     } catch (const Damage& e) {
         Damaged(e.text);
+    }
+}
+
+void CdxFile::RefreshHeads()
+{
+    uint32_t span = kMarkAt + 4;
+    for (const CdxTag& t : tags_)
+        span = std::max(span, t.header + 4);
+    if (span > kHeadSpan) {
+        RebuildIfMarked(); // the roots are then read one by one
+        return;
+    }
+    try {
+        char heads[kHeadSpan];
+        ReadExact(heads, span, 0, "cannot read");
+        if (std::memcmp(heads + kMarkAt, kMark, 4) == 0) {
+            RebuildInPlace();
+            return;
+        }
+        for (size_t i = 0; i < tags_.size(); ++i) {
+            tags_[i].root = qFromLittleEndian<quint32>(heads + tags_[i].header);
+            freshRoots_.insert(i);
+        }
+    } catch (...) {
+        Unlock();
+        throw;
     }
 }
 
@@ -338,10 +370,9 @@ void CdxFile::Commit()
     }
     undo_.clear();
     undoRoots_.clear();
-    if (shared_) {
+    if (shared_)
         Unlock();
-        DropSession();
-    }
+    EndSession();
 }
 
 void CdxFile::Abort()
@@ -349,7 +380,6 @@ void CdxFile::Abort()
     for (const auto& [offset, page] : undo_) {
         if (!page) {
             pages_.erase(offset);
-            dirty_.erase(offset);
         } else {
             pages_[offset] = *page;
         }
@@ -512,34 +542,50 @@ void CdxFile::Reopen()
     marked_ = MarkSet();
 }
 
-cdx::Node CdxFile::ReadNode(uint32_t offset, const cdx::KeyFormat& format)
+const cdx::Node& CdxFile::ReadNode(uint32_t offset, const cdx::KeyFormat& format)
 {
     if (offset % kPageSize != 0 || offset < kHeaderSize)
         throw Damage(QStringLiteral("page pointer %1 is not a page of the file").arg(offset));
-    if (const auto it = pages_.find(offset); it != pages_.end()) {
+    const auto it = pages_.find(offset);
+    if (it != pages_.end() && it->second.session == session_) {
         if (it->second.format.length != format.length)
             throw Damage(QStringLiteral("page %1 belongs to two trees").arg(offset));
         return it->second.node;
     }
-    char page[kPageSize];
-    const ssize_t n = io_->PRead(fd_, page, kPageSize, offset);
+    std::array<char, kPageSize> bytes;
+    const ssize_t n = io_->PRead(fd_, bytes.data(), kPageSize, offset);
     if (n < 0)
         FailErrno("cannot read", errno);
     if (n != ssize_t(kPageSize))
         throw Damage(QStringLiteral("page pointer %1 lies outside the file").arg(offset));
-    cdx::Node node = cdx::DecodePage(page, offset, format);
-    pages_[offset] = Page{node, format};
-    return node;
+    if (it != pages_.end() && it->second.bytes == bytes && it->second.format.length == format.length) {
+        it->second.session = session_;
+        return it->second.node;
+    }
+    Page page{cdx::DecodePage(bytes.data(), offset, format), format, bytes, session_};
+    if (it != pages_.end()) {
+        it->second = std::move(page);
+        return it->second.node;
+    }
+    return pages_.emplace(offset, std::move(page)).first->second.node;
 }
 
-void CdxFile::WriteNode(const cdx::Node& node, const cdx::KeyFormat& format)
+// The page as it was before this change is kept (moved, not copied) for Abort.
+void CdxFile::WriteNode(cdx::Node node, const cdx::KeyFormat& format)
 {
-    if (!undo_.count(node.offset)) {
-        const auto it = pages_.find(node.offset);
-        undo_[node.offset] = it != pages_.end() ? std::optional<Page>(it->second) : std::nullopt;
-    }
-    pages_[node.offset] = Page{node, format};
-    dirty_.insert(node.offset);
+    const uint32_t offset = node.offset;
+    const auto it = pages_.find(offset);
+    const bool listed = it != pages_.end() && it->second.dirty;
+    const bool kept = std::any_of(undo_.begin(), undo_.end(), [offset](const auto& u) { return u.first == offset; });
+    if (!kept)
+        undo_.emplace_back(offset, it != pages_.end() ? std::optional<Page>(std::move(it->second)) : std::nullopt);
+    Page page{std::move(node), format, {}, session_, true};
+    if (it != pages_.end())
+        it->second = std::move(page);
+    else
+        pages_.emplace(offset, std::move(page));
+    if (!listed)
+        dirty_.push_back(offset);
 }
 
 uint32_t CdxFile::Allocate()
@@ -559,9 +605,16 @@ uint32_t CdxFile::Allocate()
 
 void CdxFile::WritePages()
 {
+    std::sort(dirty_.begin(), dirty_.end());
     for (const uint32_t offset : dirty_) {
-        const Page& page = pages_[offset];
-        WriteExact(cdx::EncodePage(page.node, page.format).constData(), kPageSize, offset);
+        const auto it = pages_.find(offset);
+        if (it == pages_.end() || !it->second.dirty)
+            continue; // a new page a change dropped, or listed twice
+        Page& page = it->second;
+        const QByteArray bytes = cdx::EncodePage(page.node, page.format);
+        WriteExact(bytes.constData(), kPageSize, offset);
+        std::memcpy(page.bytes.data(), bytes.constData(), kPageSize);
+        page.dirty = false;
     }
     dirty_.clear();
     for (const size_t index : dirtyRoots_) {
@@ -577,6 +630,12 @@ void CdxFile::Unlock()
     if (locked_)
         io_->SetLock(fd_, F_UNLCK, locks::kIndexByte, 1, false);
     locked_ = false;
+}
+
+void CdxFile::EndSession()
+{
+    if (pages_.size() > kMaxKeptPages && dirty_.empty())
+        pages_.clear();
 }
 
 void CdxFile::DropSession()

@@ -12,7 +12,11 @@
 //   the table is touched. Then an update mark is set in the file's header, the row is written, the
 //   pages are written and the mark is cleared. An open (or a later change) that finds the mark set
 //   under the lock knows its writer died half-way and rebuilds every tag from the table.
-// - An exclusive table keeps pages in memory and writes them (and clears the mark) on Commit or Close.
+// - A shared table reads every page a change needs again under the lock, and decodes it again only
+//   when its bytes differ from those it last read or wrote; the mark and the tags' roots come in one
+//   read when the tag headers lie near the start of the file.
+// - An exclusive table keeps the pages it changes in memory and writes them out when there are too
+//   many and on Close, which clears the mark. Either way, a bounded number of decoded pages is kept.
 // - A page that a removal empties is left out of the tree; the free-page list is left as found and
 //   not used (a pack writes the file anew). Damage (a truncated file, a page pointer outside the file
 //   or off the 512-byte grid, a loop, a key that does not fit its page) throws TableError(Damaged)
@@ -22,11 +26,13 @@
 #include "tables/FileIo.h"
 
 #include <QString>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 namespace tables {
 
@@ -95,14 +101,16 @@ public:
     void Reopen();
 
 private:
-    cdx::Node ReadNode(uint32_t offset, const cdx::KeyFormat& format) override;
-    void WriteNode(const cdx::Node& node, const cdx::KeyFormat& format) override;
+    const cdx::Node& ReadNode(uint32_t offset, const cdx::KeyFormat& format) override;
+    void WriteNode(cdx::Node node, const cdx::KeyFormat& format) override;
     uint32_t Allocate() override;
 
     void OpenFile();
     void ReadTags();
     CdxTag ReadTag(const QString& name, uint32_t header);
     void RefreshRoot(CdxTag& tag);
+    // Under the lock: the update mark (rebuilding if a writer died half-way) and every tag's root.
+    void RefreshHeads();
     void ApplyTo(CdxTag& tag, const Change& change, uint32_t recno);
     // The first row but recno whose key in the tag is `key`.
     std::optional<uint32_t> FirstOtherRow(const CdxTag& tag, const QByteArray& key, uint32_t recno);
@@ -115,6 +123,7 @@ private:
     void WritePages();
     void Unlock();
     void DropSession();
+    void EndSession(); // after a change: the decoded pages stay, up to a bound
     void ReadExact(char* out, size_t size, off_t at, const char* what);
     void WriteExact(const char* data, size_t size, off_t at);
     [[noreturn]] void Damaged(const QString& what);
@@ -136,10 +145,16 @@ private:
     struct Page {
         cdx::Node node;
         cdx::KeyFormat format;
+        std::array<char, cdx::kPageSize> bytes{}; // as last read or written
+        uint64_t session = 0;                     // the change that last read or wrote it
+        bool dirty = false;                       // written, not yet in the file
     };
-    std::map<uint32_t, Page> pages_;           // pages read or written (the session's; all, exclusive)
-    std::set<uint32_t> dirty_;                 // written pages not yet in the file
-    std::map<uint32_t, std::optional<Page>> undo_; // this change's pages as they were (none: new page)
+    // Pages read or written. A shared table reads a page again in each change, under the lock, and
+    // keeps the decoded one only when the bytes are those it last saw.
+    std::unordered_map<uint32_t, Page> pages_;
+    uint64_t session_ = 0;
+    std::vector<uint32_t> dirty_; // pages written since the last write-out (some may be clean again)
+    std::vector<std::pair<uint32_t, std::optional<Page>>> undo_; // this change's pages as they were (none: new)
     std::map<size_t, uint32_t> undoRoots_;     // this change's tags' roots as they were
     std::set<size_t> dirtyRoots_;
     std::set<size_t> freshRoots_;              // tags whose root was read in this session

@@ -13,68 +13,64 @@ Entry Summary(const Node& node)
 
 } // namespace
 
-Node Tree::ReadNode(uint32_t offset)
-{
-    return store_.ReadNode(offset, format_);
-}
-
 std::vector<Tree::Step> Tree::Descend(const QByteArray& key, uint32_t recno)
 {
     std::vector<Step> path;
     uint32_t at = root_;
     for (;;) {
         for (const Step& s : path)
-            if (s.node.offset == at)
+            if (s.offset == at)
                 throw Damage(QStringLiteral("the B-tree loops back to page %1").arg(at));
         if (path.size() >= size_t(kMaxDepth))
             throw Damage(QStringLiteral("the B-tree is deeper than %1 levels").arg(kMaxDepth));
-        Node node = ReadNode(at);
+        const Node& node = store_.ReadNode(at, format_);
         const auto& entries = node.entries;
+        // The first entry not below (key, recno); in an interior page, the last entry if none.
+        const auto below = [&key, recno](const Entry& e, int) { return Compare(key, recno, e) > 0; };
+        const auto pos = size_t(std::lower_bound(entries.begin(), entries.end(), 0, below) - entries.begin());
         if (node.Leaf()) {
-            size_t pos = 0;
-            while (pos < entries.size() && Compare(key, recno, entries[pos]) > 0)
-                ++pos;
-            path.push_back({std::move(node), pos});
+            path.push_back({at, pos});
             return path;
         }
         if (entries.empty())
             throw Damage(QStringLiteral("interior page %1 is empty").arg(at));
-        size_t i = 0;
-        while (i + 1 < entries.size() && Compare(key, recno, entries[i]) > 0)
-            ++i;
+        const size_t i = std::min(pos, entries.size() - 1);
+        path.push_back({at, i});
         at = entries[i].child;
-        path.push_back({std::move(node), i});
     }
 }
 
 void Tree::Insert(const QByteArray& key, uint32_t recno)
 {
     auto path = Descend(key, recno);
-    Step& leaf = path.back();
-    auto& entries = leaf.node.entries;
-    if (leaf.index < entries.size() && Compare(key, recno, entries[leaf.index]) == 0)
+    const size_t index = path.back().index;
+    Node leaf = store_.ReadNode(path.back().offset, format_);
+    auto& entries = leaf.entries;
+    if (index < entries.size() && Compare(key, recno, entries[index]) == 0)
         return;
-    entries.insert(entries.begin() + qsizetype(leaf.index), Entry{key, recno, 0});
-    Settle(path, path.size() - 1, true);
+    entries.insert(entries.begin() + qsizetype(index), Entry{key, recno, 0});
+    Settle(path, std::move(leaf), true);
 }
 
 void Tree::Remove(const QByteArray& key, uint32_t recno)
 {
     auto path = Descend(key, recno);
-    Step& leaf = path.back();
-    auto& entries = leaf.node.entries;
-    if (leaf.index >= entries.size() || Compare(key, recno, entries[leaf.index]) != 0)
+    const size_t index = path.back().index;
+    Node leaf = store_.ReadNode(path.back().offset, format_);
+    auto& entries = leaf.entries;
+    if (index >= entries.size() || Compare(key, recno, entries[index]) != 0)
         throw Damage(QStringLiteral("it holds no key for record %1").arg(recno));
-    entries.erase(entries.begin() + qsizetype(leaf.index));
-    Settle(path, path.size() - 1, false);
+    entries.erase(entries.begin() + qsizetype(index));
+    Settle(path, std::move(leaf), false);
 }
 
 std::optional<Entry> Tree::Find(const QByteArray& key)
 {
-    auto path = Descend(key, 0);
-    const Step& leaf = path.back();
-    if (leaf.index < leaf.node.entries.size() && leaf.node.entries[leaf.index].key == key)
-        return leaf.node.entries[leaf.index];
+    const auto path = Descend(key, 0);
+    const Node& leaf = store_.ReadNode(path.back().offset, format_);
+    const size_t index = path.back().index;
+    if (index < leaf.entries.size() && leaf.entries[index].key == key)
+        return leaf.entries[index];
     return std::nullopt;
 }
 
@@ -93,7 +89,7 @@ void Tree::Collect(uint32_t offset, int depth, std::vector<uint32_t>& seen, std:
     if (std::find(seen.begin(), seen.end(), offset) != seen.end())
         throw Damage(QStringLiteral("the B-tree loops back to page %1").arg(offset));
     seen.push_back(offset);
-    const Node node = ReadNode(offset);
+    const Node node = store_.ReadNode(offset, format_); // a copy: the store is read again below
     if (node.Leaf()) {
         out.insert(out.end(), node.entries.begin(), node.entries.end());
         return;
@@ -106,7 +102,7 @@ void Tree::SetSibling(uint32_t page, bool leftLink, uint32_t value)
 {
     Node node = store_.ReadNode(page, format_);
     (leftLink ? node.left : node.right) = value;
-    store_.WriteNode(node, format_);
+    store_.WriteNode(std::move(node), format_);
 }
 
 std::optional<Node> Tree::SplitIfFull(Node& node, size_t inserted, bool isRoot)
@@ -148,16 +144,15 @@ std::optional<Node> Tree::SplitIfFull(Node& node, size_t inserted, bool isRoot)
     return right;
 }
 
-void Tree::Settle(std::vector<Step>& path, size_t depth, bool inserted)
+void Tree::Settle(std::vector<Step>& path, Node node, bool inserted)
 {
-    for (;;) {
-        Node& node = path[depth].node;
+    for (size_t depth = path.size() - 1;; --depth) {
         const bool isRoot = depth == 0;
         if (node.entries.empty()) {
             if (isRoot) { // an empty tree is one empty leaf
                 node.attributes = uint16_t(node.attributes | kRootBit | kLeafBit);
                 node.left = node.right = kNone;
-                store_.WriteNode(node, format_);
+                store_.WriteNode(std::move(node), format_);
                 return;
             }
             // The page is left out of the tree (and of the file's use until a pack rewrites it).
@@ -165,44 +160,44 @@ void Tree::Settle(std::vector<Step>& path, size_t depth, bool inserted)
                 SetSibling(node.left, false, node.right);
             if (node.right != kNone)
                 SetSibling(node.right, true, node.left);
-            Step& up = path[depth - 1];
-            up.node.entries.erase(up.node.entries.begin() + qsizetype(up.index));
+            const Step& up = path[depth - 1];
+            Node parent = store_.ReadNode(up.offset, format_);
+            parent.entries.erase(parent.entries.begin() + qsizetype(up.index));
+            node = std::move(parent);
             inserted = false;
-            --depth;
             continue;
         }
         std::optional<Node> right = inserted ? SplitIfFull(node, path[depth].index, isRoot) : std::nullopt;
-        store_.WriteNode(node, format_);
+        const Entry last = Summary(node);
+        const std::optional<Entry> rightLast = right ? std::optional<Entry>(Summary(*right)) : std::nullopt;
+        store_.WriteNode(std::move(node), format_);
         if (right)
-            store_.WriteNode(*right, format_);
+            store_.WriteNode(std::move(*right), format_);
         if (isRoot) {
             if (right) {
                 Node root;
                 root.offset = store_.Allocate();
                 root.attributes = kRootBit;
-                root.entries = {Summary(node), Summary(*right)};
-                store_.WriteNode(root, format_);
+                root.entries = {last, *rightLast};
                 root_ = root.offset;
+                store_.WriteNode(std::move(root), format_);
             }
             return;
         }
         Step& up = path[depth - 1];
-        Entry& mine = up.node.entries[up.index];
-        const Entry last = Summary(node);
-        bool changed = false;
-        if (mine.key != last.key || mine.recno != last.recno) {
-            mine = last;
-            changed = true;
-        }
-        if (right) {
-            up.node.entries.insert(up.node.entries.begin() + qsizetype(up.index) + 1, Summary(*right));
-            up.index += 1;
-            changed = true;
-        }
-        if (!changed)
+        const Entry& mine = store_.ReadNode(up.offset, format_).entries[up.index];
+        const bool summaryChanged = mine.key != last.key || mine.recno != last.recno;
+        if (!summaryChanged && !right)
             return;
+        Node parent = store_.ReadNode(up.offset, format_);
+        if (summaryChanged)
+            parent.entries[up.index] = last;
+        if (right) {
+            parent.entries.insert(parent.entries.begin() + qsizetype(up.index) + 1, *rightLast);
+            up.index += 1;
+        }
+        node = std::move(parent);
         inserted = right.has_value();
-        --depth;
     }
 }
 

@@ -13,9 +13,10 @@ namespace tables::cdx {
 class PageStore {
 public:
     virtual ~PageStore() = default;
-    // Throws Damage when the page is outside the file or does not decode.
-    virtual Node ReadNode(uint32_t offset, const KeyFormat& format) = 0;
-    virtual void WriteNode(const Node& node, const KeyFormat& format) = 0;
+    // Throws Damage when the page is outside the file or does not decode. The node stays valid until
+    // the next call to the store.
+    virtual const Node& ReadNode(uint32_t offset, const KeyFormat& format) = 0;
+    virtual void WriteNode(Node node, const KeyFormat& format) = 0;
     virtual uint32_t Allocate() = 0; // a new page at the end of the file
 };
 
@@ -37,14 +38,15 @@ public:
     static uint32_t Build(PageStore& store, const KeyFormat& format, const std::vector<Entry>& sorted);
 
 private:
+    // A page on the way down; pages are copied from the store only when they change.
     struct Step {
-        Node node;
+        uint32_t offset = 0;
         size_t index = 0; // interior: the entry followed; leaf: where the change was made
     };
-    Node ReadNode(uint32_t offset);
     std::vector<Step> Descend(const QByteArray& key, uint32_t recno);
-    // Writes path[depth] after a change, splitting or unlinking it, and carries the change upward.
-    void Settle(std::vector<Step>& path, size_t depth, bool inserted);
+    // Writes `leaf`, the changed last page of the path, splitting or unlinking it, and carries the
+    // change upward.
+    void Settle(std::vector<Step>& path, Node leaf, bool inserted);
     std::optional<Node> SplitIfFull(Node& node, size_t inserted, bool isRoot);
     void SetSibling(uint32_t page, bool leftLink, uint32_t value);
     void Collect(uint32_t offset, int depth, std::vector<uint32_t>& seen, std::vector<Entry>& out);

@@ -587,6 +587,32 @@ TEST(IndexFile, ChangesTakeTheIndexLock)
     EXPECT_EQ(IndexMismatch(path, UsualTags()).toStdString(), "");
 }
 
+// Two programs sharing a table take turns: each change reads again, under the lock, the pages the
+// other wrote since, so neither writes back a page as it saw it before.
+TEST(IndexFile, WritersTakingTurnsKeepEveryTagInStep)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/t";
+    const auto tags = UsualTags();
+    MakeIndexedTable(path, 30, tags, {3, 3});
+    auto a = Table::Open(path, OpenMode::Shared);
+    auto b = Table::Open(path, OpenMode::Shared);
+    for (int i = 31; i <= 150; ++i) {
+        Table& mine = i % 3 == 0 ? *b : *a;
+        Table& other = i % 3 == 0 ? *a : *b;
+        ASSERT_TRUE(mine.Append());
+        FillRow(mine, i);
+        mine.UnlockAll();
+        if (i % 10 == 0) { // the other moves the key of an early row
+            other.GoTo(uint32_t(i / 10));
+            ASSERT_TRUE(other.Lock());
+            other.Put("NAME", QString("moved %1").arg(i));
+            other.UnlockAll();
+        }
+    }
+    EXPECT_EQ(IndexMismatch(path, tags).toStdString(), "");
+}
+
 // An update cut short (its mark left in the header) is rebuilt from the rows at the next open.
 TEST(IndexFile, UpdateCutShortIsRebuiltAtOpen)
 {

@@ -1,7 +1,8 @@
 // Start-up tidy with a pack of a 1,000,000-row MXTRAZA against copying the file with cp followed by a
 // sync of the copy: the pack writes a new file and syncs it before it replaces the table, so cp and
-// sync is the least it can cost. Goal: at most 1.2 times that. Every timed step starts with no
-// unwritten data of the others in the page cache. Usage: bench_tidy [rows] [folder]; the generated
+// sync is the least it can cost. Goal: at most 1.2 times that. The removal of the copy is timed too:
+// the pack also frees the table file it replaces. Every timed step starts with no unwritten data of
+// the others in the page cache. Usage: bench_tidy [rows] [folder]; the generated
 // table is kept in $QV_BENCH_DATA when set.
 #include "backoffice/MxTrazaFill.h"
 #include "mxtraza/MxTraza.h"
@@ -77,7 +78,7 @@ int main(int argc, char** argv)
     hooks.wait = [](int) { std::fprintf(stderr, "the tidy failed and would retry\n"); };
     QString clean;
     hooks.writeClean = [&](const QString& c) { clean = c; };
-    double cpSeconds = 1e9, cpSyncSeconds = 1e9, tidySeconds = 1e9;
+    double cpSeconds = 1e9, cpSyncSeconds = 1e9, tidySeconds = 1e9, removeSeconds = 1e9;
     QElapsedTimer timer;
     TimeProcess(QStringLiteral("sync"), {master + ".dbf"}); // a table just made is not written yet
     for (int run = 0; run < 3; ++run) {
@@ -85,6 +86,10 @@ int main(int argc, char** argv)
         const double cp = TimeProcess(QStringLiteral("cp"), {master + ".dbf", root + "/copy.dbf"});
         cpSeconds = std::min(cpSeconds, cp);
         cpSyncSeconds = std::min(cpSyncSeconds, cp + TimeProcess(QStringLiteral("sync"), {root + "/copy.dbf"}));
+        // What the pack pays beyond that: freeing the file its copy replaces.
+        timer.restart();
+        QFile::remove(root + "/copy.dbf");
+        removeSeconds = std::min(removeSeconds, timer.nsecsElapsed() / 1e9);
         CopySynced(master + ".dbf", path + ".dbf");
         timer.restart();
         shell::TidyMxTraza(path, QString(), hooks); // no Clean: the pack runs
@@ -107,7 +112,10 @@ int main(int argc, char** argv)
     std::printf("after tidy: %u rows (Clean %s)\n", t->RecCount(), qPrintable(clean));
     std::printf("cp: %.3f s  cp then sync of the copy: %.3f s  tidy with pack: %.3f s\n", cpSeconds, cpSyncSeconds,
                 tidySeconds);
+    std::printf("removal of the copy: %.3f s\n", removeSeconds);
     std::printf("tidy / cp: %.2f (for context)\n", tidySeconds / cpSeconds);
+    std::printf("tidy / (cp, sync, then removal of the copy): %.2f (for context)\n",
+                tidySeconds / (cpSyncSeconds + removeSeconds));
     std::printf("tidy / (cp then sync): %.2f (goal <= 1.2)\n", tidySeconds / cpSyncSeconds);
     bench::PrintResult("tidy_vs_cp_sync", tidySeconds / cpSyncSeconds, 1.2);
     return 0;

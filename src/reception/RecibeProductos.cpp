@@ -13,6 +13,7 @@
 #include "reception/ConfirmarTransacciones.h"
 #include "reception/FilaRecepcion.h"
 #include "reception/ImportarDatos.h"
+#include "reception/RecepcionTextos.h"
 #include "reception/ObtenerDatos.h"
 #include "reports/RptTraza.h"
 #include "shell/AppState.h"
@@ -56,12 +57,6 @@ enum Control {
     kSiguiente = 4025,
     kLimpiar = 4026,
 };
-
-const char kAyudaEscaneo[] =
-    "ATENCION...\r\n\r\nPara ingresar manualmente el GTIN debe proceder asi:\r\n01 sin los paréntesis + \r\n"
-    "los 14 dígitos siguientes (GTIN) + \r\n21 sin los paréntesis + \r\n"
-    "los dígitos siguientes (NRO.de SERIE).\r\nSólo son necesarios el GTIN y Nro.de Serie\r\n\r\n"
-    "EJEMPLO DE RESULTADO FINAL:\r\n01077953814109532122563938";
 
 constexpr int kAnchoGln = 13;
 constexpr int kAnchoEscaneo = 50;
@@ -189,8 +184,7 @@ void PantallaRecepcion::ConstruyeCampos(kit::Dialog& dlg)
 
     kit::EntryField* escaneo = dlg.Field(kEscaneo);
     escaneo->BindText(cGtin_);
-    kit::SetBalloonTip(escaneo, QString::fromUtf8(kAyudaEscaneo),
-                       QStringLiteral("        INGRESO MANUAL DE GTIN Y SERIE         "));
+    kit::SetBalloonTip(escaneo, QString::fromUtf8(kAyudaEscaneo), QString::fromLatin1(kTituloAyudaEscaneo));
     escaneo->installEventFilter(new CaretAlPrincipio(escaneo));
     QAbstractButton* salir = dlg.Button(kSalir);
     escaneo->SetCheck([this, escaneo, salir] {

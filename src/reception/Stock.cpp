@@ -6,6 +6,7 @@
 #include "kit/EntryField.h"
 #include "reception/FilaStock.h"
 #include "reception/ObtenerStock.h"
+#include "reception/RecepcionTextos.h"
 #include "tracing/CortaGtin.h"
 
 #include <QAbstractButton>
@@ -25,13 +26,6 @@ enum Control {
     kBuscar = 4010,
     kMedidor = 4013,
 };
-
-const char kTipCodigo[] =
-    "ATENCION...\r\n\r\nPara ingresar manualmente el GTIN debe proceder asi:\r\n01 sin los paréntesis + \r\n"
-    "los 14 dígitos siguientes (GTIN) + \r\n21 sin los paréntesis + \r\nlos dígitos siguientes "
-    "(NRO.de SERIE).\r\nSólo son necesarios el GTIN y Nro.de Serie\r\n\r\nEJEMPLO DE RESULTADO FINAL:\r\n"
-    "01077953814109532122563938";
-const char kTituloTipCodigo[] = "        INGRESO MANUAL DE GTIN Y SERIE         ";
 
 class PantallaStock {
 public:
@@ -64,7 +58,7 @@ void PantallaStock::ConstruyeControles(kit::Dialog& dlg)
     codigo->SetWidth(50);
     codigo->BindText(cGtin_);
     codigo->SetCheck([this, buscar, salir] { return tracing::CortaGtin(cGtin_, cCod_, buscar, salir); });
-    kit::SetBalloonTip(codigo, QString::fromUtf8(kTipCodigo), QString::fromLatin1(kTituloTipCodigo));
+    kit::SetBalloonTip(codigo, QString::fromUtf8(kAyudaEscaneo), QString::fromLatin1(kTituloAyudaEscaneo));
     kit::EntryField* gtin = dlg.Field(kGtin);
     gtin->BindText(cCod_);
     gtin->SetColors(QColor(255, 0, 0), QColor());

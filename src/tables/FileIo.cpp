@@ -59,6 +59,11 @@ int FileIo::StartWriteback(int fd, off_t offset, off_t length)
     return ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
 }
 
+int FileIo::DropCache(int fd, off_t offset, off_t length)
+{
+    return ::posix_fadvise(fd, offset, length, POSIX_FADV_DONTNEED);
+}
+
 int FileIo::Ftruncate(int fd, off_t size)
 {
     return ::ftruncate(fd, size);

@@ -23,6 +23,8 @@ public:
     virtual int Fsync(int fd);
     // Starts writing a range to disk without waiting (a hint that makes a later Fsync shorter).
     virtual int StartWriteback(int fd, off_t offset, off_t length);
+    // Lets the system drop the cached pages of a range that will not be read again (a hint).
+    virtual int DropCache(int fd, off_t offset, off_t length);
     virtual int Ftruncate(int fd, off_t size);
     virtual off_t Size(int fd); // file size, -1 on failure
     virtual int Stat(const std::string& path, struct stat* out);

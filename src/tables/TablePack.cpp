@@ -1,5 +1,7 @@
 #include "tables/TableImpl.h"
 
+#include "tables/BackgroundSync.h"
+
 #include "platform/Clock.h"
 
 #include <QFileInfo>
@@ -28,6 +30,8 @@ namespace {
 
 constexpr char kPackSuffix[] = ".pack";
 constexpr char kReadySuffix[] = ".ready";
+// How much more of the packed copy is written each time before it is synced while being written.
+constexpr off_t kSyncStep = off_t(32) << 20;
 
 std::string Encoded(const QString& path)
 {
@@ -186,6 +190,8 @@ void Table::Pack(const std::function<void(Table&)>& visit)
         std::vector<iovec> runs; // the kept rows of a chunk, written from where they were read
         uint32_t keptCount = 0;
         off_t at = hl;
+        BackgroundSync early(*m.io, out, kSyncStep); // the disk stores the copy while it is made
+        off_t dropFrom = 0;
         for (uint32_t first = 1; first <= m.count; first += chunkRows) {
             const uint32_t rows = std::min(chunkRows, m.count - first + 1);
             m.ReadExact(in.data(), size_t(rows) * rl, m.RecordOffset(first), first);
@@ -231,6 +237,12 @@ void Table::Pack(const std::function<void(Table&)>& visit)
                 done += size_t(count);
             }
             keptCount += uint32_t(used / rl);
+            early.Written(at);
+            // The old file goes once the copy replaces it: dropping its pages while the disk is busy
+            // with the copy spares the close that frees it that work.
+            const off_t readEnd = m.RecordOffset(first) + off_t(rows) * rl;
+            m.io->DropCache(m.fd, dropFrom, readEnd - dropFrom);
+            dropFrom = readEnd & ~off_t(4095); // the page the next range starts in
         }
         const char end = kEndMark;
         write(&end, 1, at);
@@ -243,6 +255,8 @@ void Table::Pack(const std::function<void(Table&)>& visit)
         }
         if (m.cdx)
             m.cdx->WriteRebuilt(QFile::decodeName(indexTemp.c_str()), m.RowsOf(out, keptCount));
+        if (const int err = early.Finish())
+            m.FailErrno("cannot sync the packed copy", err);
         if (m.io->Fsync(out) != 0)
             m.FailErrno("cannot sync the packed copy", errno);
         if (withMemo || m.cdx) {

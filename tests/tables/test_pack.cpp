@@ -171,6 +171,56 @@ TEST_F(Pack, VisitChangesKeptRowsInTheSamePass)
     EXPECT_EQ(t->Text("PAD").trimmed(), QString("seen 1"));
 }
 
+// A copy large enough to be synced while it is being written (every 32 MB): a sync that fails then
+// fails the pack, though the final sync of the same file would no longer report the error.
+TEST(PackLarge, AFailedSyncWhileTheCopyIsWrittenFailsThePack)
+{
+    constexpr int kWide = 4000; // of 10 KB: 36 MB kept
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/wide";
+    std::vector<tables::FieldDef> fields{{"KEY", 'N', 8, 0}};
+    for (int f = 1; f <= 40; ++f)
+        fields.push_back({QString("PAD%1").arg(f), 'C', 250, 0});
+    Table::Create(path, fields, tables::Format::FoxPro2);
+    {
+        auto t = Table::Open(path, OpenMode::Exclusive);
+        for (int i = 1; i <= kWide; ++i) {
+            t->Append();
+            t->Put("KEY", i);
+            t->Put("PAD40", QString("row %1").arg(i));
+            if (i % 10 == 0)
+                t->Delete();
+        }
+    }
+    const QByteArray before = testkit::ReadFile(path + ".dbf");
+    auto io = std::make_shared<FaultyIo>();
+    tables::TableOptions o;
+    o.io = io;
+    auto t = Table::Open(path, OpenMode::Exclusive, o);
+    io->Arm(1, FaultyIo::Action::Fail, FaultyIo::kSync);
+    try {
+        t->Pack();
+        FAIL() << "the pack ignored a failed sync";
+    } catch (const TableError& e) {
+        EXPECT_TRUE(e.message().contains("cannot sync the packed copy")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QString::fromLocal8Bit(strerror(EIO)))) << e.message().toStdString();
+    }
+    io->Disarm();
+    t->Close();
+    EXPECT_EQ(testkit::ReadFile(path + ".dbf"), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"wide.dbf"});
+
+    t = Table::Open(path, OpenMode::Exclusive, o);
+    t->Pack();
+    ASSERT_EQ(t->RecCount(), uint32_t(kWide - kWide / 10));
+    for (uint32_t n : {1u, 1800u, t->RecCount()}) {
+        t->GoTo(n);
+        const int key = int(t->Number("KEY"));
+        EXPECT_EQ(key, int(n + (n - 1) / 9));
+        EXPECT_EQ(t->Text("PAD40").trimmed(), QString("row %1").arg(key));
+    }
+}
+
 TEST_F(Pack, NeedsAnExclusiveTable)
 {
     auto t = Table::Open(Path(), OpenMode::Shared);

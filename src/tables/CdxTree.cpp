@@ -185,11 +185,12 @@ void Tree::Settle(std::vector<Step>& path, Node node, bool inserted)
             return;
         }
         Step& up = path[depth - 1];
-        const Entry& mine = store_.ReadNode(up.offset, format_).entries[up.index];
+        const Node& stored = store_.ReadNode(up.offset, format_);
+        const Entry& mine = stored.entries[up.index];
         const bool summaryChanged = mine.key != last.key || mine.recno != last.recno;
         if (!summaryChanged && !right)
             return;
-        Node parent = store_.ReadNode(up.offset, format_);
+        Node parent = stored; // copied only when it changes
         if (summaryChanged)
             parent.entries[up.index] = last;
         if (right) {

@@ -7,7 +7,8 @@ namespace platform {
 class Clock {
 public:
     static QDateTime Now();
-    static QDate Today() { return Now().date(); }
+    // Today's local date. Cheap enough for every row written: it does not look at the time zone's file again.
+    static QDate Today();
     // A valid moment fixes the clock; an invalid one returns it to the system time.
     static void Set(const QDateTime& fixed);
 

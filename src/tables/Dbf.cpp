@@ -69,6 +69,22 @@ QString Trimmed(const char* p, int n)
     return QString::fromLatin1(p, n).trimmed();
 }
 
+// A D field's eight digits, yyyyMMdd; blanks or anything else give no date.
+QDate DateFromDigits(const char* p)
+{
+    int parts[3] = {0, 0, 0};
+    const int widths[3] = {4, 2, 2};
+    for (int part = 0, i = 0; part < 3; ++part) {
+        for (int n = 0; n < widths[part]; ++n, ++i) {
+            if (p[i] < '0' || p[i] > '9')
+                return {};
+            parts[part] = parts[part] * 10 + (p[i] - '0');
+        }
+    }
+    const QDate d(parts[0], parts[1], parts[2]);
+    return d.isValid() ? d : QDate();
+}
+
 bool IsBinaryField(const TableShape& shape, const FieldDef& f)
 {
     if (f.type == 'I' || f.type == 'T' || f.type == 'Y' || f.type == '0')
@@ -306,10 +322,8 @@ QVariant DecodeField(const TableShape& shape, int index, const char* record, con
         t.replace(QLatin1Char(','), QLatin1Char('.'));
         return t.toDouble();
     }
-    case 'D': {
-        const QDate d = QDate::fromString(QString::fromLatin1(p, 8), QStringLiteral("yyyyMMdd"));
-        return d.isValid() ? d : QDate();
-    }
+    case 'D':
+        return DateFromDigits(p);
     case 'L':
         return LogicalTrue(*p);
     case 'M': {

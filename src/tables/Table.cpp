@@ -120,6 +120,55 @@ bool Visible(Table& t, const Table::Impl& d)
         return false;
     return !d.filter || d.filter(t);
 }
+
+// The rows one forward move reads. A shared table reads the first row alone, as most moves stop there; past
+// a hidden row it reads on in blocks that double up to kScanChunk, so a run of deleted rows costs a few reads
+// instead of one a row. The block is read within the move and dropped with it: the next move reads afresh.
+class ForwardRows {
+public:
+    explicit ForwardRows(Table::Impl& d) : d_(d) {}
+
+    void Load(uint32_t n)
+    {
+        if (!d_.Shared() || (rows_ == 0 && !readOne_)) {
+            readOne_ = true;
+            d_.Load(n);
+            return;
+        }
+        if (n < first_ || n >= first_ + rows_)
+            ReadBlock(n);
+        const uint32_t rl = d_.shape->recordLength;
+        std::memcpy(d_.buf.data(), block_.data() + size_t(n - first_) * rl, rl);
+        d_.recno = n;
+        d_.eof = false;
+    }
+
+private:
+    void ReadBlock(uint32_t n)
+    {
+        const uint32_t rl = d_.shape->recordLength;
+        const uint32_t most = std::max<uint32_t>(1, uint32_t(kScanChunk / rl));
+        want_ = std::min(most, want_ * 2);
+        const uint32_t count = std::min(want_, d_.count - n + 1);
+        block_.resize(size_t(count) * rl);
+        rows_ = 0;
+        const ssize_t got = d_.io->PRead(d_.fd, block_.data(), block_.size(), d_.RecordOffset(n));
+        if (got < 0)
+            d_.FailErrno("cannot read", errno);
+        const uint32_t whole = uint32_t(size_t(got) / rl); // rows past a cut are met, and named, one by one
+        if (whole == 0)
+            d_.FailTruncated(n);
+        first_ = n;
+        rows_ = whole;
+    }
+
+    Table::Impl& d_;
+    std::vector<char> block_;
+    uint32_t first_ = 0;
+    uint32_t rows_ = 0;
+    uint32_t want_ = 8;
+    bool readOne_ = false;
+};
 } // namespace
 
 void Table::GoTop()
@@ -127,8 +176,9 @@ void Table::GoTop()
     d->FlushRow();
     d->RefreshCount();
     d->bof = false;
+    ForwardRows rows(*d);
     for (uint32_t n = 1; n <= d->count; ++n) {
-        d->Load(n);
+        rows.Load(n);
         if (Visible(*this, *d))
             return;
     }
@@ -159,6 +209,7 @@ void Table::Skip(int count)
             d->Load(d->recno);
         return;
     }
+    ForwardRows rows(*d);
     for (; count > 0; --count) {
         if (d->eof)
             return;
@@ -171,7 +222,7 @@ void Table::Skip(int count)
                     return;
                 }
             }
-            d->Load(n);
+            rows.Load(n);
             if (Visible(*this, *d))
                 break;
         }

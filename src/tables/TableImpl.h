@@ -49,6 +49,7 @@ struct Table::Impl {
     bool hideDeleted = true;
     uint32_t count = 0;
     QDate lastUpdate;
+    QDate dateWritten; // the last-update date this open last wrote to a shared table's header
     uint32_t recno = 1;
     QByteArray buf;
     QByteArray blank;
@@ -310,8 +311,12 @@ struct Table::Impl {
             return;
         const QDate today = platform::Clock::Today();
         if (Shared()) {
-            const QByteArray date = DateBytes(*shape, today);
-            WriteExact(date.constData(), 3, 1);
+            // Rewritten once a day: writing the same three bytes after every row would cost a write each.
+            if (today != dateWritten) {
+                const QByteArray date = DateBytes(*shape, today);
+                WriteExact(date.constData(), 3, 1);
+                dateWritten = today;
+            }
         } else {
             const char end = kEndMark;
             WriteExact(&end, 1, RecordOffset(count + 1));

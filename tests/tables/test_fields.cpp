@@ -2,9 +2,11 @@
 #include "support/TableTestKit.h"
 
 #include "platform/Clock.h"
+#include "tables/Dbf.h"
 #include "tables/Table.h"
 
 #include <QDir>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using tables::Format;
@@ -196,6 +198,28 @@ TEST_F(Fields, HeaderKeepsCountAndLastUpdate)
     EXPECT_EQ(t->RecCount(), 3u);
 }
 
+// A shared table's header date follows the day of each change, the first change after midnight included.
+TEST_F(Fields, SharedChangesKeepTheHeaderDateOfTheirDay)
+{
+    Make()->Append();
+    auto t = Table::Open(Path(), OpenMode::Shared);
+    const auto change = [&](QDate day, const char* name) {
+        platform::Clock::Set(QDateTime(day, QTime(23, 59)));
+        t->GoTop();
+        ASSERT_TRUE(t->Lock());
+        t->Put("NAME", name);
+        t->Commit();
+        t->UnlockAll();
+        const QByteArray bytes = testkit::ReadFile(Path() + ".dbf");
+        EXPECT_EQ(QDate(2000 + bytes[1], bytes[2], bytes[3]), day) << name;
+    };
+    change(QDate(2031, 3, 9), "first");
+    change(QDate(2031, 3, 9), "second");
+    change(QDate(2031, 3, 10), "third");
+    change(QDate(2031, 4, 1), "fourth");
+    platform::Clock::Set({});
+}
+
 TEST_F(Fields, DeletedFlagIsStoredAndRecalled)
 {
     auto t = Make();
@@ -246,3 +270,23 @@ TEST_F(Fields, CodePageByteChoosesTheDecoding)
 }
 
 } // namespace
+
+// Dates as other programs leave them in the file: eight digits, or anything else read as no date.
+TEST(DateBytes, EightDigitsReadAsADateAndAnythingElseAsNone)
+{
+    const tables::TableShape shape = tables::MakeShape("t", {{"WHEN", 'D', 8, 0}}, Format::FoxPro2);
+    struct Case {
+        const char* bytes;
+        QDate date;
+    } cases[] = {{"20261210", QDate(2026, 12, 10)}, {"20240229", QDate(2024, 2, 29)}, {"00010101", QDate(1, 1, 1)},
+                 {"        ", QDate()},           {"20230229", QDate()},           {"20261301", QDate()},
+                 {"20261200", QDate()},           {"2026121 ", QDate()},           {" 2026121", QDate()},
+                 {"2026-1-1", QDate()},           {"00000101", QDate()}};
+    for (const auto& c : cases) {
+        QByteArray record = tables::BlankRecord(shape);
+        std::memcpy(record.data() + shape.offsets[0], c.bytes, 8);
+        const QVariant v = tables::DecodeField(shape, 0, record.constData(), {});
+        EXPECT_EQ(v.toDate(), c.date) << c.bytes;
+        EXPECT_EQ(v.toDate().isNull(), c.date.isNull()) << c.bytes;
+    }
+}

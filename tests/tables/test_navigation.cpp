@@ -5,6 +5,7 @@
 #include "tables/Session.h"
 #include "tables/Table.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using tables::OpenMode;
@@ -314,3 +315,99 @@ TEST(Session, HideDeletedIsASessionOption)
 }
 
 } // namespace
+
+// Rows 1..kRows of a shared table with runs of deleted rows of every length around the read blocks.
+class DeletedRuns : public ::testing::Test {
+protected:
+    static constexpr uint32_t kRows = 3000;
+    static bool Gone(uint32_t n)
+    {
+        return (n >= 2 && n <= 1500) || (n >= 1502 && n <= 1518) || n == 1700 || n == kRows;
+    }
+    void SetUp() override
+    {
+        Table::Create(Path(), {{"N", 'N', 5, 0}}, tables::Format::FoxPro2);
+        auto t = Table::Open(Path(), OpenMode::Exclusive);
+        for (uint32_t n = 1; n <= kRows; ++n) {
+            t->Append();
+            t->Put("N", int(n));
+            if (Gone(n))
+                t->Delete();
+        }
+    }
+    QString Path() const { return dir.path() + "/runs"; }
+    std::unique_ptr<Table> OpenShared(std::shared_ptr<testkit::FaultyIo> io = {})
+    {
+        tables::TableOptions o;
+        o.hideDeleted = true;
+        o.io = std::move(io);
+        return Table::Open(Path(), OpenMode::Shared, o);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(DeletedRuns, MovesLandOnTheRowsShownWithTheirOwnValues)
+{
+    auto t = OpenShared();
+    std::vector<uint32_t> expected;
+    for (uint32_t n = 1; n <= kRows; ++n)
+        if (!Gone(n))
+            expected.push_back(n);
+    std::vector<uint32_t> seen;
+    for (t->GoTop(); !t->Eof(); t->Skip()) {
+        seen.push_back(t->RecNo());
+        ASSERT_EQ(uint32_t(t->Number("N")), t->RecNo());
+    }
+    EXPECT_EQ(seen, expected);
+
+    t->GoTop();
+    t->Skip(3); // 1501, 1519, 1520
+    EXPECT_EQ(t->RecNo(), 1520u);
+    EXPECT_EQ(uint32_t(t->Number("N")), 1520u);
+    t->GoTo(1699);
+    t->Skip();
+    EXPECT_EQ(t->RecNo(), 1701u);
+    t->GoTo(kRows - 1);
+    t->Skip();
+    EXPECT_TRUE(t->Eof());
+}
+
+TEST_F(DeletedRuns, ARunIsReadInBlocksAndEveryMoveReadsAfresh)
+{
+    auto io = std::make_shared<testkit::FaultyIo>();
+    auto t = OpenShared(io);
+    t->GoTop();
+    io->Arm(1000000, testkit::FaultyIo::Action::Fail, testkit::FaultyIo::kRead);
+    t->Skip(); // over 1,499 deleted rows
+    EXPECT_EQ(t->RecNo(), 1501u);
+    EXPECT_LE(io->Count(), 12);
+
+    // Another program brings a row of the run back: the next move sees it.
+    auto other = OpenShared();
+    other->GoTo(1000);
+    ASSERT_TRUE(other->Lock());
+    other->Recall();
+    other->UnlockAll();
+    t->GoTop();
+    t->Skip();
+    EXPECT_EQ(t->RecNo(), 1000u);
+}
+
+TEST_F(DeletedRuns, ARowCutOffInsideARunIsNamed)
+{
+    auto t = OpenShared();
+    t->GoTop();
+    QFile f(Path() + ".dbf");
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray head = f.read(12);
+    const qint64 headerLength = quint8(head[8]) | quint8(head[9]) << 8;
+    const qint64 recordLength = quint8(head[10]) | quint8(head[11]) << 8;
+    ASSERT_TRUE(f.resize(headerLength + 99 * recordLength + 3)); // row 100 half there
+    f.close();
+    try {
+        t->Skip();
+        FAIL() << "moved to " << t->RecNo();
+    } catch (const TableError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("record 100 is truncated"))) << e.message().toStdString();
+    }
+}

@@ -432,6 +432,27 @@ bool Table::Lock()
     return true;
 }
 
+bool Table::GoToLocked(uint32_t recno)
+{
+    d->FlushRow();
+    if (recno > d->count)
+        d->RefreshCount();
+    if (recno < 1 || recno > d->count)
+        return false;
+    if (d->Shared() && !d->locks.count(recno)) {
+        if (d->io->SetLock(d->fd, F_WRLCK, locks::RecordByte(recno), 1, false) != 0) {
+            const int err = errno;
+            if (IsBusy(err))
+                return false;
+            d->FailErrno("cannot lock", err);
+        }
+        d->locks.insert(recno);
+    }
+    d->bof = false;
+    d->Load(recno); // read once, under the lock
+    return true;
+}
+
 bool Table::IsLocked(uint32_t recno) const
 {
     return !d->Shared() || d->locks.count(recno) > 0;
@@ -519,6 +540,24 @@ private:
 
 void Table::ScanVisible(uint32_t first, uint32_t last, const std::function<void(uint32_t)>& visible)
 {
+    ScanRows(first, last, [&visible](uint32_t recno, const char*) { visible(recno); });
+}
+
+void Table::ScanVisibleRows(uint32_t first, uint32_t last, const std::function<void(const Record&)>& visible)
+{
+    Record row;
+    row.shape_ = d->shape;
+    row.table_ = this;
+    row.bytes_.resize(d->shape->recordLength);
+    ScanRows(first, last, [&](uint32_t recno, const char* bytes) {
+        std::memcpy(row.bytes_.data(), bytes, row.bytes_.size());
+        row.recno_ = recno;
+        visible(row);
+    });
+}
+
+void Table::ScanRows(uint32_t first, uint32_t last, const std::function<void(uint32_t, const char*)>& visible)
+{
     d->FlushRow(); // the file holds every row as the moves would see it
     if (last > d->count)
         d->RefreshCount();
@@ -549,7 +588,7 @@ void Table::ScanVisible(uint32_t first, uint32_t last, const std::function<void(
                 if (!d->filter(*this))
                     continue;
             }
-            visible(n);
+            visible(n, rec);
         }
         if (whole < count)
             d->FailTruncated(n);

@@ -161,6 +161,10 @@ public:
     // Locks the current row, answering at once; releases this table's other row locks. Always
     // granted on an exclusive table.
     bool Lock();
+    // Moves to the physical row recno and locks it, reading the row once, under the lock; unlike Lock,
+    // keeps this table's other row locks, for UnlockAll to release together. False, and not moved, when
+    // the lock is refused or there is no such row.
+    bool GoToLocked(uint32_t recno);
     bool IsLocked(uint32_t recno) const;
     void UnlockAll(); // writes pending changes, then releases this table's locks
     void Commit();    // writes pending changes (row and header)
@@ -179,11 +183,14 @@ public:
     // at RecCount()), in order, as the moves see them, current row untouched. The rows are read in
     // large blocks, one read per block, not one per row; visible must not use the table.
     void ScanVisible(uint32_t first, uint32_t last, const std::function<void(uint32_t recno)>& visible);
+    // The same, with each row's values as read (valid during the call).
+    void ScanVisibleRows(uint32_t first, uint32_t last, const std::function<void(const Record& row)>& visible);
 
     struct Impl;
 
 private:
     explicit Table(std::unique_ptr<Impl> impl);
+    void ScanRows(uint32_t first, uint32_t last, const std::function<void(uint32_t recno, const char* row)>& visible);
     friend class Record;
     std::unique_ptr<Impl> d;
 };

@@ -272,6 +272,15 @@ struct Table::Impl {
 
     void ReleaseRowLocks(uint32_t keep = 0)
     {
+        // The record bytes lie together below the header byte, and this open holds no other lock among
+        // them: releasing the span from the first to the last row held releases them all in one call.
+        if (keep == 0 && locks.size() > 1) {
+            const uint32_t low = *locks.begin();
+            const uint32_t high = *locks.rbegin();
+            io->SetLock(fd, F_UNLCK, locks::RecordByte(high), off_t(high - low) + 1, false);
+            locks.clear();
+            return;
+        }
         for (auto it = locks.begin(); it != locks.end();) {
             if (*it == keep) {
                 ++it;

@@ -8,6 +8,8 @@
 #include "tracing/LoteVentas.h"
 #include "tracing/VentasTextos.h"
 
+#include <vector>
+
 namespace tracing {
 
 namespace mx = mxtraza;
@@ -71,12 +73,24 @@ void EscribeResultado(tables::Table& t, const Resultado& r)
     t.Put(mx::kFlag, false);
 }
 
+template <typename Fila>
+bool Informada(const Fila& fila)
+{
+    return fila.Get(mx::kProcesada).toBool() && !fila.Get(mx::kError).toBool();
+}
+
 // Rows reported without error, by this batch or earlier, are deleted; a row another program holds
-// stays for the next pass or the next start-up tidy.
+// stays for the next pass or the next start-up tidy. The rows are found in a block read, then each is
+// locked, read again under its lock and, still reported, deleted; the locks are released together.
 void BorraInformadas(tables::Table& t)
 {
-    for (t.GoTop(); !t.Eof(); t.Skip()) {
-        if (t.Logical(mx::kProcesada) && !t.Logical(mx::kError) && t.Lock())
+    std::vector<uint32_t> informadas;
+    t.ScanVisibleRows(1, t.RecCount(), [&informadas](const tables::Record& fila) {
+        if (Informada(fila))
+            informadas.push_back(fila.RecNo());
+    });
+    for (const uint32_t recno : informadas) {
+        if (t.GoToLocked(recno) && Informada(t))
             t.Delete();
     }
     t.UnlockAll();

@@ -270,4 +270,45 @@ TEST_F(Locking, ClosingAnotherOpenKeepsTheLock)
     EXPECT_TRUE(third->Lock());
 }
 
+TEST_F(Locking, RowsLockedTogetherAreKeptThenReleasedTogether)
+{
+    auto t = Table::Open(Path(), OpenMode::Shared);
+    auto other = Table::Open(Path(), OpenMode::Shared);
+    other->GoTo(2);
+    ASSERT_TRUE(other->Lock());
+    t->GoTo(3);
+    const auto tryLock = [this](uint32_t recno) {
+        auto probe = Table::Open(Path(), OpenMode::Shared);
+        probe->GoTo(recno);
+        return probe->Lock();
+    };
+    ASSERT_TRUE(tryLock(3));
+    {
+        auto writer = Table::Open(Path(), OpenMode::Shared);
+        writer->GoTo(3);
+        ASSERT_TRUE(writer->Lock());
+        writer->Put("NAME", "NEWER");
+        writer->UnlockAll();
+    }
+
+    EXPECT_TRUE(t->GoToLocked(1));
+    EXPECT_FALSE(t->GoToLocked(2)); // held by the other open: refused, not moved
+    EXPECT_EQ(t->RecNo(), 1u);
+    EXPECT_TRUE(t->GoToLocked(3));
+    EXPECT_EQ(t->Text("NAME"), QString("NEWER   ")); // read under the lock, not kept from before
+    EXPECT_FALSE(t->GoToLocked(4));
+    EXPECT_EQ(t->RecNo(), 3u);
+    EXPECT_TRUE(t->IsLocked(1));
+    EXPECT_TRUE(t->IsLocked(3));
+    EXPECT_FALSE(tryLock(1));
+    EXPECT_FALSE(tryLock(3));
+
+    t->UnlockAll();
+    EXPECT_TRUE(tryLock(1));
+    EXPECT_TRUE(tryLock(3));
+    EXPECT_FALSE(tryLock(2)); // the other open's lock is its own
+    EXPECT_THROW(Table::Open(Path(), OpenMode::Exclusive), TableError); // the table is still open shared
+    EXPECT_TRUE(other->Append());                                       // and the header lock free
+}
+
 } // namespace

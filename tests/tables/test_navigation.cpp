@@ -149,6 +149,20 @@ TEST_F(Navigation, ScanVisibleSeesWhatTheMovesSeeWithoutMoving)
     EXPECT_FALSE(filtered->Eof());
 }
 
+TEST_F(Navigation, ScanVisibleRowsGivesEachRowsValuesAsRead)
+{
+    auto t = Open(true);
+    t->GoTo(4);
+    std::vector<std::pair<uint32_t, QString>> seen;
+    t->ScanVisibleRows(1, 6, [&](const tables::Record& row) {
+        seen.emplace_back(row.RecNo(), row.Get("NAME").toString().trimmed());
+        EXPECT_EQ(row.Get("N").toInt(), int(row.RecNo()));
+    });
+    const std::vector<std::pair<uint32_t, QString>> expected{{1, "R1"}, {3, "R3"}, {4, "R4"}, {6, "R6"}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(t->RecNo(), 4u);
+}
+
 TEST(ScanVisible, ReadsLargeBlocksNotRows)
 {
     QTemporaryDir dir;

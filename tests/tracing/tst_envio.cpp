@@ -266,6 +266,37 @@ private slots:
         QCOMPARE(shell::App().aMensajes, QStringList({QString(), QString(), QString()}));
     }
 
+    void aReportedRowAnotherProgramHoldsStaysForTheNextPass()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        Venta informada;
+        informada.serie = "B1";
+        informada.procesada = true;
+        Venta otra = informada;
+        otra.serie = "B2";
+        Venta tercera = informada;
+        tercera.serie = "B3";
+        e.Agrega({informada, otra, tercera});
+        auto otro = e.OtroPrograma();
+        otro->GoTo(2);
+        QVERIFY(otro->Lock());
+
+        Envia(e);
+
+        QVERIFY(e.Lee(1).borrada);
+        QVERIFY(!e.Lee(2).borrada);
+        QVERIFY(e.Lee(3).borrada);
+        otro->GoTo(1);
+        QVERIFY(otro->Lock()); // every lock of the pass is released
+        otro->GoTo(3);
+        QVERIFY(otro->Lock());
+        otro.reset();
+
+        Envia(e);
+        QVERIFY(e.Lee(2).borrada);
+    }
+
     void aRowWithoutDateSendsZeros()
     {
         Entorno e;

@@ -8,6 +8,7 @@
 
 namespace service {
 
+class CopyFiles;
 class ReplySorter;
 
 // The two objects every request of one operation goes through (`oHttp`, `oXmlDoc`).
@@ -15,6 +16,7 @@ struct ServiceObjects {
     std::unique_ptr<platform::HttpRequest> oHttp;
     std::unique_ptr<platform::XmlDocument> oXmlDoc;
     std::shared_ptr<ReplySorter> replySorter; // made by the first exchange, kept for the next
+    std::shared_ptr<CopyFiles> copyFiles;     // the same: the copy files, kept open
 
     bool Ready() const { return oHttp && oXmlDoc; }
     void Release()
@@ -22,6 +24,7 @@ struct ServiceObjects {
         oHttp.reset();
         oXmlDoc.reset();
         replySorter.reset();
+        copyFiles.reset();
     }
 };
 

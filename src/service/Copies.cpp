@@ -79,6 +79,19 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
+bool PWriteAll(int fd, std::string_view bytes)
+{
+    for (size_t written = 0; written < bytes.size();) {
+        const ssize_t n = ::pwrite(fd, bytes.data() + written, bytes.size() - written, off_t(written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += size_t(n);
+    }
+    return true;
+}
+
 constexpr mode_t kCopyMode = 0640;
 
 // The user the copies must belong to, asked once: the programs never change their user, and a batch
@@ -95,31 +108,50 @@ std::string Why(const char* step)
     return std::string(step) + ": " + std::strerror(errno);
 }
 
-// Writes over our own plain file in place (the common case: no new file, no rename). False, having
-// written nothing, when the name holds anything else: a link, a file linked elsewhere, another
-// user's file, no file.
-bool WriteInPlace(const std::filesystem::path& target, std::string_view bytes, bool& written, std::string& why)
+bool Ours(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && st.st_uid == EffectiveUser() && st.st_nlink == 1;
+}
+
+// Writes the bytes over the start of our own plain file, open as fd, and cuts what is left of a longer
+// old text (cutting costs a metadata update even when the size stays). False with the reason.
+bool WriteOver(int fd, const struct stat& st, std::string_view bytes, std::string& why)
+{
+    if ((st.st_mode & 07777 & ~kCopyMode) != 0 && ::fchmod(fd, kCopyMode) != 0)
+        why = Why("chmod");
+    else if (!PWriteAll(fd, bytes))
+        why = Why("write");
+    else if (st.st_size > off_t(bytes.size()) && ::ftruncate(fd, off_t(bytes.size())) != 0)
+        why = Why("truncate");
+    else
+        return true;
+    return false;
+}
+
+// Opens the name for writing over it in place, when it holds our own plain file: -1 when it holds
+// anything else (a link, a file linked elsewhere, another user's file) or nothing.
+int OpenOurs(const std::filesystem::path& target, struct stat& st)
 {
     // O_NOFOLLOW: a planted symbolic link is not opened; O_NONBLOCK: nor is a planted pipe waited on.
     const int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    struct stat st {};
-    const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == EffectiveUser() && st.st_nlink == 1;
-    if (!ours) {
+        return -1;
+    if (::fstat(fd, &st) != 0 || !Ours(st)) {
         ::close(fd);
-        return false;
+        return -1;
     }
-    written = false;
-    if ((st.st_mode & 07777 & ~kCopyMode) != 0 && ::fchmod(fd, kCopyMode) != 0)
-        why = Why("chmod");
-    else if (!WriteAll(fd, bytes))
-        why = Why("write");
-    // Cutting costs a metadata update even when the size stays: only cut a longer old text.
-    else if (st.st_size > off_t(bytes.size()) && ::ftruncate(fd, off_t(bytes.size())) != 0)
-        why = Why("truncate");
-    else
-        written = true;
+    return fd;
+}
+
+// Writes over our own plain file in place (the common case: no new file, no rename). False, having
+// written nothing, when the name holds anything else.
+bool WriteInPlace(const std::filesystem::path& target, std::string_view bytes, bool& written, std::string& why)
+{
+    struct stat st {};
+    const int fd = OpenOurs(target, st);
+    if (fd < 0)
+        return false;
+    written = WriteOver(fd, st, bytes, why);
     if (::close(fd) != 0 && written) {
         why = Why("close");
         written = false;
@@ -153,20 +185,80 @@ bool ReplaceWithNewFile(const std::filesystem::path& target, std::string_view by
 
 } // namespace
 
+namespace {
+
+std::string CopyBytes(std::string_view text)
+{
+    std::string bytes = platform::Utf8ToCp1252(text);
+    bytes += '\x1A';
+    return bytes;
+}
+
+bool Logged(const std::filesystem::path& target, bool written, const std::string& why)
+{
+    if (!written)
+        qWarning("Copy %s not written: %s", target.c_str(), why.c_str());
+    return written;
+}
+
+} // namespace
+
 bool WriteCopy(const std::filesystem::path& folder, std::string_view name, std::string_view text)
 {
     if (name.empty())
         return false;
     const std::filesystem::path target = folder / std::filesystem::path(std::string(name));
-    std::string bytes = platform::Utf8ToCp1252(text);
-    bytes += '\x1A';
+    const std::string bytes = CopyBytes(text);
     std::string why;
     bool written = false;
     if (!WriteInPlace(target, bytes, written, why))
         written = ReplaceWithNewFile(target, bytes, why);
-    if (!written)
-        qWarning("Copy %s not written: %s", target.c_str(), why.c_str());
-    return written;
+    return Logged(target, written, why);
+}
+
+CopyFiles::~CopyFiles()
+{
+    for (const auto& [target, kept] : kept_)
+        ::close(kept.fd);
+}
+
+bool CopyFiles::Write(const std::filesystem::path& folder, std::string_view name, std::string_view text)
+{
+    if (name.empty())
+        return false;
+    const std::filesystem::path target = folder / std::filesystem::path(std::string(name));
+    const std::string bytes = CopyBytes(text);
+    std::string why;
+    const auto at = kept_.find(target.string());
+    if (at != kept_.end()) {
+        if (Rewrite(at->first, at->second, bytes, why))
+            return true;
+        ::close(at->second.fd);
+        kept_.erase(at);
+        if (!why.empty())
+            return Logged(target, false, why);
+    }
+    struct stat st {};
+    const int fd = OpenOurs(target, st);
+    if (fd < 0)
+        return Logged(target, ReplaceWithNewFile(target, bytes, why), why);
+    if (!WriteOver(fd, st, bytes, why)) {
+        ::close(fd);
+        return Logged(target, false, why);
+    }
+    kept_[target.string()] = {fd, st.st_dev, st.st_ino};
+    return true;
+}
+
+// Writes over the file kept open when the name still holds it, as our own plain file linked once. False
+// with no reason when it does not (the caller writes the copy anew), with the reason when a write failed.
+bool CopyFiles::Rewrite(const std::string& target, Kept& kept, std::string_view bytes, std::string& why)
+{
+    struct stat st {};
+    if (::fstatat(AT_FDCWD, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_dev != kept.device
+        || st.st_ino != kept.inode || !Ours(st))
+        return false;
+    return WriteOver(kept.fd, st, bytes, why);
 }
 
 } // namespace service

@@ -2,8 +2,10 @@
 #include "service/Account.h"
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace service {
 
@@ -24,5 +26,29 @@ std::string MaskSecrets(std::string text, const ServiceAccount& account);
 // False when the file could not be written: the failure and its cause are logged (stderr), and
 // callers go on, the copy being a record only.
 bool WriteCopy(const std::filesystem::path& folder, std::string_view name, std::string_view text);
+
+// The copies of one set of service objects, written as WriteCopy writes them, each file kept open from
+// one request to the next: a batch rewrites its copy with a look at the name and a write, instead of an
+// open, a check and a close at every request. Every write still checks that the name holds the file kept
+// open, our own plain file linked once; when it does not, the file kept is let go and the copy written
+// as WriteCopy writes it.
+class CopyFiles {
+public:
+    CopyFiles() = default;
+    ~CopyFiles();
+    CopyFiles(const CopyFiles&) = delete;
+    CopyFiles& operator=(const CopyFiles&) = delete;
+
+    bool Write(const std::filesystem::path& folder, std::string_view name, std::string_view text);
+
+private:
+    struct Kept {
+        int fd = -1;
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    bool Rewrite(const std::string& target, Kept& kept, std::string_view bytes, std::string& why);
+    std::map<std::string, Kept> kept_;
+};
 
 } // namespace service

@@ -123,8 +123,11 @@ Reply Exchange(ServiceObjects& objects, const ServiceAccount& account, const std
     if (!headersSet)
         return Failure(http.LastError());
 
+    if (!objects.copyFiles && (!copies.requestCopy.empty() || !copies.replyCopy.empty()))
+        objects.copyFiles = std::make_shared<CopyFiles>();
     if (!copies.requestCopy.empty())
-        WriteCopy(copies.folder, copies.requestCopy, MaskSecrets(MaskPasswords(cXml, operation), account));
+        objects.copyFiles->Write(copies.folder, copies.requestCopy,
+                                 MaskSecrets(MaskPasswords(cXml, operation), account));
 
     if (!http.Send(body))
         return Failure(http.LastError());
@@ -133,7 +136,7 @@ Reply Exchange(ServiceObjects& objects, const ServiceAccount& account, const std
     if (!copies.replyCopy.empty() || copies.gathered) {
         const std::string masked = MaskSecrets(text, account);
         if (!copies.replyCopy.empty())
-            WriteCopy(copies.folder, copies.replyCopy, masked);
+            objects.copyFiles->Write(copies.folder, copies.replyCopy, masked);
         if (copies.gathered) {
             *copies.gathered += masked;
             *copies.gathered += copies.gatherSuffix;

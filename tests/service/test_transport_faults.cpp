@@ -9,6 +9,7 @@
 #include "common/CaseName.h"
 
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 
 using namespace service;
@@ -150,9 +151,9 @@ TEST_F(ServiceFixture, TheWholeExchangeLimitCoversAReplyThatKeepsComing)
 
 // ---- copies ----
 
-class CopyFiles : public ServiceFixture {};
+class Copies : public ServiceFixture {};
 
-TEST_F(CopyFiles, AreReadableByOwnerAndGroupOnlyAndReplaceAPlantedLink)
+TEST_F(Copies, AreReadableByOwnerAndGroupOnlyAndReplaceAPlantedLink)
 {
     const std::filesystem::path victim = folder.Path() / "victim.txt";
     { std::ofstream(victim) << "keep"; }
@@ -180,7 +181,7 @@ TEST_F(CopyFiles, AreReadableByOwnerAndGroupOnlyAndReplaceAPlantedLink)
     EXPECT_EQ(files, 3); // no temporary file left beside them
 }
 
-TEST_F(CopyFiles, ARepliedPasswordIsMaskedInTheReplyCopyAndTheGatheredText)
+TEST_F(Copies, ARepliedPasswordIsMaskedInTheReplyCopyAndTheGatheredText)
 {
     account.cPassword = "cl&ve<1>";
     std::string gathered;
@@ -198,6 +199,67 @@ TEST_F(CopyFiles, ARepliedPasswordIsMaskedInTheReplyCopyAndTheGatheredText)
         EXPECT_EQ(text.find("cl&amp;ve"), std::string::npos) << text;
         EXPECT_EQ(text.find("wspass"), std::string::npos) << text;
         EXPECT_NE(text.find("clave ******** cabecera ********"), std::string::npos) << text;
+    }
+}
+
+// Between two requests of one set of objects, whatever happens to the copy's name, the second request's
+// copy is written under it, whole, and through nothing else.
+TEST_F(Copies, EachRequestIsCopiedUnderTheNameWhateverTookItsPlaceSinceTheLast)
+{
+    const std::filesystem::path victim = folder.Path() / "victim.txt";
+    const std::filesystem::path other = folder.Path() / "other.xml";
+    std::filesystem::path copy; // the case's own copy
+    struct Case {
+        const char* name;
+        std::function<void()> between;
+        const char* victimAfter; // the victim file's text after the second request; null: no victim
+    } cases[] = {
+        {"nothing", [] {}, nullptr},
+        {"removed", [&] { std::filesystem::remove(copy); }, nullptr},
+        {"a planted link",
+         [&] {
+             std::filesystem::remove(copy);
+             std::filesystem::create_symlink(victim, copy);
+         },
+         "keep"},
+        {"a second link to it",
+         [&] {
+             std::filesystem::remove(victim);
+             std::filesystem::create_hard_link(copy, victim);
+         },
+         "first"},
+        {"another file renamed over it",
+         [&] {
+             { std::ofstream(other) << std::string(5000, '~'); }
+             std::filesystem::rename(other, copy);
+         },
+         nullptr},
+        {"cut by someone", [&] { std::filesystem::resize_file(copy, 10); }, nullptr},
+    };
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        copies.requestCopy = "Req" + std::to_string(serial) + ".xml";
+        copy = folder.Path() / copies.requestCopy;
+        { std::ofstream(victim) << "keep"; }
+        for (int request = 0; request < 2; ++request) { // the first makes the file, the second keeps it open
+            const std::string first = "LONGSERIAL" + std::to_string(++serial);
+            ASSERT_NE(Send(kOpSendMedicamentos, SaleRequest(account, first)).outcome, Outcome::SendFailure);
+            ASSERT_NE(ReadFile(copy).find(first), std::string::npos);
+        }
+        { std::fstream(copy, std::ios::in | std::ios::out) << "first"; } // its start, in place
+        c.between();
+        const std::string second = "S" + std::to_string(++serial);
+        ASSERT_NE(Send(kOpSendMedicamentos, SaleRequest(account, second)).outcome, Outcome::SendFailure);
+
+        EXPECT_FALSE(std::filesystem::is_symlink(copy));
+        const std::string text = ReadFile(copy);
+        EXPECT_NE(text.find("<numero_serial>" + second + "</numero_serial>"), std::string::npos) << text;
+        EXPECT_EQ(text.find("LONGSERIAL"), std::string::npos) << text;
+        EXPECT_EQ(text.find("~~~~"), std::string::npos);
+        EXPECT_EQ(text.find('\x1A'), text.size() - 1);
+        if (c.victimAfter)
+            EXPECT_EQ(ReadFile(victim).substr(0, 5), c.victimAfter);
     }
 }
 

@@ -66,20 +66,8 @@ std::string MaskSecrets(std::string text, const ServiceAccount& account)
 
 namespace {
 
+// Writes the bytes from the start of the file.
 bool WriteAll(int fd, std::string_view bytes)
-{
-    for (size_t written = 0; written < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += size_t(n);
-    }
-    return true;
-}
-
-bool PWriteAll(int fd, std::string_view bytes)
 {
     for (size_t written = 0; written < bytes.size();) {
         const ssize_t n = ::pwrite(fd, bytes.data() + written, bytes.size() - written, off_t(written));
@@ -119,7 +107,7 @@ bool WriteOver(int fd, const struct stat& st, std::string_view bytes, std::strin
 {
     if ((st.st_mode & 07777 & ~kCopyMode) != 0 && ::fchmod(fd, kCopyMode) != 0)
         why = Why("chmod");
-    else if (!PWriteAll(fd, bytes))
+    else if (!WriteAll(fd, bytes))
         why = Why("write");
     else if (st.st_size > off_t(bytes.size()) && ::ftruncate(fd, off_t(bytes.size())) != 0)
         why = Why("truncate");
@@ -182,10 +170,6 @@ bool ReplaceWithNewFile(const std::filesystem::path& target, std::string_view by
         ::unlink(temporary.c_str());
     return why.empty();
 }
-
-} // namespace
-
-namespace {
 
 std::string CopyBytes(std::string_view text)
 {

@@ -270,14 +270,13 @@ private slots:
     {
         Entorno e;
         QVERIFY2(e.Listo(), qPrintable(e.Error()));
-        Venta informada;
-        informada.serie = "B1";
-        informada.procesada = true;
-        Venta otra = informada;
-        otra.serie = "B2";
-        Venta tercera = informada;
-        tercera.serie = "B3";
-        e.Agrega({informada, otra, tercera});
+        const auto informada = [](const char* serie) {
+            Venta v;
+            v.serie = serie;
+            v.procesada = true;
+            return v;
+        };
+        e.Agrega({informada("B1"), informada("B2"), informada("B3")});
         auto otro = e.OtroPrograma();
         otro->GoTo(2);
         QVERIFY(otro->Lock());

@@ -5,10 +5,10 @@
 // baseline is Qt's plain QTableWidget given the same rows at once, measured in the same run.
 #include "kit/ListArrayModel.h"
 #include "kit/ListControl.h"
-#include "reception/FilaHistorico.h"
-#include "reception/FilaPendiente.h"
-#include "reception/ObtenerHistorico.h"
-#include "reception/ObtenerPendientes.h"
+#include "queries/FilaHistorico.h"
+#include "queries/FilaPendiente.h"
+#include "queries/ObtenerHistorico.h"
+#include "queries/ObtenerPendientes.h"
 #include "service/XmlGet.h"
 #include "shell/AppState.h"
 #include "simulator/Simulator.h"
@@ -92,18 +92,18 @@ struct Lista {
     kit::ListControl control;
     QProgressBar medidor;
     QLabel cuenta;
-    reception::ConsultaPantalla pantalla;
+    queries::ConsultaPantalla pantalla;
 };
 
 Medida Historico()
 {
-    Lista lista(reception::ColumnasHistorico());
+    Lista lista(queries::ColumnasHistorico());
     PrimeraPintura pintura(lista.control.viewport(), [&] { return lista.modelo.rowCount() > 1; });
     const long antes = ResidentKb();
     QElapsedTimer reloj;
     reloj.start();
     pintura.Desde(reloj);
-    reception::ObtenerHistorico(lista.pantalla, QString());
+    queries::ObtenerHistorico(lista.pantalla, QString());
     QApplication::processEvents();
     Medida m;
     m.totalMs = double(reloj.nsecsElapsed()) / 1e6;
@@ -115,7 +115,7 @@ Medida Historico()
 
 Medida Pendientes()
 {
-    Lista lista(reception::ColumnasPendiente({}));
+    Lista lista(queries::ColumnasPendiente({}));
     PrimeraPintura pintura(lista.control.viewport(), [&] { return lista.modelo.rowCount() > 1; });
     const long antes = ResidentKb();
     Medida m;
@@ -128,7 +128,7 @@ Medida Pendientes()
         QElapsedTimer reloj;
         reloj.start();
         pintura.Desde(reloj);
-        reception::ObtenerPendientes(lista.pantalla, 1, nPags);
+        queries::ObtenerPendientes(lista.pantalla, 1, nPags);
         QApplication::processEvents();
         m.primeraMs += pintura.Ms() / kPaginas;
         if (pagina == 1)
@@ -217,8 +217,8 @@ int main(int argc, char** argv)
 
     // The history screen asks for one page: the simulator's page is as large as the list.
     const Medida historico = Historico();
-    Imprime("history, 10,000 rows", historico, Base(kHistorico, reception::kColumnasHistorico));
+    Imprime("history, 10,000 rows", historico, Base(kHistorico, queries::kColumnasHistorico));
     const Medida pendientes = Pendientes();
-    Imprime("pending, per page of 100", pendientes, Base(100, reception::kColumnasPendiente));
+    Imprime("pending, per page of 100", pendientes, Base(100, queries::kColumnasPendiente));
     return 0;
 }

@@ -1,8 +1,8 @@
 #include "kit/Guarded.h"
 #include "reception/RecibeProductos.h"
-#include "reception/CancelarTransacciones.h"
-#include "reception/ConsultaPendientes.h"
-#include "reception/Stock.h"
+#include "queries/HistoricoPantalla.h"
+#include "queries/PendientesPantalla.h"
+#include "queries/StockPantalla.h"
 #include "shell/Main.h"
 #include "shell/Pantallas.h"
 #include "shell/PantallasReferencias.h"
@@ -18,9 +18,9 @@ int main(int argc, char* argv[])
     pantallas.recepcion = [] { reception::RecibeProductos(); };
     pantallas.ventas = [] { tracing::TrazaVentas(); };
     pantallas.trazaManual = [] { tracing::TrazaManual(); };
-    pantallas.pendientes = [] { reception::ConsultaPendientes(); };
-    pantallas.historico = [] { reception::CancelarTransacciones(); };
-    pantallas.stock = [] { reception::Stock(); };
+    pantallas.pendientes = [] { queries::ConsultaPendientes(); };
+    pantallas.historico = [] { queries::CancelarTransacciones(); };
+    pantallas.stock = [] { queries::Stock(); };
     shell::PonPantallasDeReferencias(pantallas);
 
     return shell::MAIN(pantallas);

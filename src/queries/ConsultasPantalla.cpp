@@ -1,4 +1,4 @@
-#include "reception/ConsultasPantalla.h"
+#include "queries/ConsultasPantalla.h"
 
 #include "kit/Busy.h"
 #include "kit/EntryField.h"
@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-namespace reception {
+namespace queries {
 
 namespace {
 
@@ -180,4 +180,4 @@ void PoneFiltros(kit::Dialog& dlg, std::initializer_list<FiltroTexto> filtros)
     }
 }
 
-} // namespace reception
+} // namespace queries

@@ -22,7 +22,7 @@
 
 namespace kit { class EntryField; }
 
-namespace reception {
+namespace queries {
 
 // The pauses the screens make after a query with the bar shown (tests make them 0).
 struct OpcionesConsultas {
@@ -99,4 +99,4 @@ QString Valor(std::string_view etiqueta, std::string_view slice);
 // A column of a query list.
 kit::ListColumn Columna(const char* cabecera, int ancho);
 
-} // namespace reception
+} // namespace queries

@@ -1,11 +1,11 @@
-#include "reception/FilaHistorico.h"
+#include "queries/FilaHistorico.h"
 
 #include "kit/ListColumn.h"
-#include "reception/ConsultasPantalla.h"
+#include "queries/ConsultasPantalla.h"
 #include "shell/ItemGln.h"
 #include "platform/Texto.h"
 
-namespace reception {
+namespace queries {
 
 namespace {
 
@@ -54,4 +54,4 @@ shell::Fila FilaHistoricoDe(std::string_view slice)
     return fila;
 }
 
-} // namespace reception
+} // namespace queries

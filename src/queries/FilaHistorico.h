@@ -1,34 +1,18 @@
 #pragma once
-// FilaHistorico: one row of the history list, 16 text columns by position. Report 2 reads the rows
-// by position.
+// FilaHistorico: one row of the history list, 16 text columns by position. Report 2 reads the
+// columns by their names in shell/ColumnasFilas.h.
 #include "shell/AppState.h"
+#include "shell/ColumnasFilas.h"
 
 #include <QList>
 #include <string_view>
 
 namespace kit { struct ListColumn; }
 
-namespace reception {
+namespace queries {
 
-enum ColumnaHistorico {
-    kHistFecha,           // 1 f_transaccion
-    kHistIdGlobal,        // 2 id_transaccion_global
-    kHistIdTransaccion,   // 3 id_transaccion
-    kHistEvento,          // 4 d_evento
-    kHistMedicamento,     // 5 medicamento
-    kHistGtin,            // 6 gtin
-    kHistSerie,           // 7 numero_serial
-    kHistLote,            // 8 lote
-    kHistVencimiento,     // 9 vencimiento
-    kHistFactura,         // 10 n_factura
-    kHistRemito,          // 11 n_remito
-    kHistPrograma,        // 12 d_programa
-    kHistGlnDestino,      // 13 gln_destino
-    kHistRazonDestino,    // 14 razon_social_destino, or "PACIENTE"
-    kHistGlnOrigen,       // 15 gln_origen
-    kHistRazonOrigen,     // 16 razon_social_origen
-    kColumnasHistorico
-};
+using shell::ColumnaHistorico;
+using enum shell::ColumnaHistorico;
 
 // The list's columns: headers, widths; column 2 in the bold font with a red header.
 QList<kit::ListColumn> ColumnasHistorico();
@@ -38,4 +22,4 @@ QList<kit::ListColumn> ColumnasHistorico();
 // destination "PACIENTE".
 shell::Fila FilaHistoricoDe(std::string_view slice);
 
-} // namespace reception
+} // namespace queries

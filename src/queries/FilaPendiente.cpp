@@ -1,9 +1,9 @@
-#include "reception/FilaPendiente.h"
+#include "queries/FilaPendiente.h"
 
 #include "kit/ListColumn.h"
-#include "reception/ConsultasPantalla.h"
+#include "queries/ConsultasPantalla.h"
 
-namespace reception {
+namespace queries {
 
 namespace {
 
@@ -55,4 +55,4 @@ shell::Fila FilaPendienteDe(std::string_view slice)
     return fila;
 }
 
-} // namespace reception
+} // namespace queries

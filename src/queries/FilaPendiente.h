@@ -1,7 +1,9 @@
 #pragma once
 // FilaPendiente: one transaction of the pending list, 17 columns by position (columns 1 and 2
-// logical, the others text as the reply gives them). Report 1 reads the rows by position.
+// logical, the others text as the reply gives them). Report 1 reads the columns by their names in
+// shell/ColumnasFilas.h.
 #include "shell/AppState.h"
+#include "shell/ColumnasFilas.h"
 
 #include <QList>
 #include <functional>
@@ -9,28 +11,10 @@
 
 namespace kit { struct ListColumn; }
 
-namespace reception {
+namespace queries {
 
-enum ColumnaPendiente {
-    kPendConfirmar,           // 1 lConfirmar
-    kPendAlertar,             // 2 lAlertar
-    kPendIdGlobal,            // 3 id_transaccion_global
-    kPendFecha,               // 4 f_transaccion
-    kPendGtin,                // 5 gtin
-    kPendSerie,               // 6 numero_serial
-    kPendMedicamento,         // 7 medicamento, or "*" and a refusal
-    kPendGlnOrigen,           // 8 gln_origen
-    kPendRazonOrigen,         // 9 razon_social_origen
-    kPendGlnDestino,          // 10 gln_destino
-    kPendRazonDestino,        // 11 razon_social_destino
-    kPendEvento,              // 12 d_evento
-    kPendVencimiento,         // 13 vencimiento
-    kPendFactura,             // 14 n_factura
-    kPendRemito,              // 15 n_remito
-    kPendIdTransaccion,       // 16 id_transaccion: the id answered
-    kPendConfirmacion,        // 17 id_transac_asociada, or "ALERTADA"
-    kColumnasPendiente
-};
+using shell::ColumnaPendiente;
+using enum shell::ColumnaPendiente;
 
 // The grid's columns: headers, widths, the two check columns and the colours of columns 2 and 7
 // (`medicamento` gives a row's column 7, red when it begins with "*").
@@ -40,4 +24,4 @@ QList<kit::ListColumn> ColumnasPendiente(std::function<QString(int fila)> medica
 // values, column 17 blank.
 shell::Fila FilaPendienteDe(std::string_view slice);
 
-} // namespace reception
+} // namespace queries

@@ -1,9 +1,9 @@
-#include "reception/FilaStock.h"
+#include "queries/FilaStock.h"
 
 #include "kit/ListColumn.h"
-#include "reception/ConsultasPantalla.h"
+#include "queries/ConsultasPantalla.h"
 
-namespace reception {
+namespace queries {
 
 QList<kit::ListColumn> ColumnasStock()
 {
@@ -21,4 +21,4 @@ shell::Fila FilaStockDe(const QString& gtin, std::string_view slice)
     return {gtin, Valor("serie", slice), Valor("nombre", slice), Valor("presentacion", slice), Valor("forma", slice)};
 }
 
-} // namespace reception
+} // namespace queries

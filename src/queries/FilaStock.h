@@ -7,7 +7,7 @@
 
 namespace kit { struct ListColumn; }
 
-namespace reception {
+namespace queries {
 
 enum ColumnaStock {
     kStockGtin,         // 1 gtin: the GTIN asked
@@ -23,4 +23,4 @@ QList<kit::ListColumn> ColumnasStock();
 // The row of one <list> element of a getConsultaStock reply for the GTIN asked.
 shell::Fila FilaStockDe(const QString& gtin, std::string_view slice);
 
-} // namespace reception
+} // namespace queries

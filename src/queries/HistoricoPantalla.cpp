@@ -1,4 +1,4 @@
-#include "reception/CancelarTransacciones.h"
+#include "queries/HistoricoPantalla.h"
 
 #include "kit/Busy.h"
 #include "kit/Controls.h"
@@ -7,8 +7,8 @@
 #include "kit/ListArrayModel.h"
 #include "kit/ListControl.h"
 #include "platform/Clock.h"
-#include "reception/FilaHistorico.h"
-#include "reception/ObtenerHistorico.h"
+#include "queries/FilaHistorico.h"
+#include "queries/ObtenerHistorico.h"
 #include "reports/RptTraza.h"
 #include "tracing/CancelaTrans.h"
 
@@ -16,7 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 
-namespace reception {
+namespace queries {
 
 namespace {
 
@@ -112,9 +112,7 @@ void PantallaHistorico::ConstruyeControles(kit::Dialog& dlg)
     pantalla_.refresca = [&dlg] { dlg.Update(); };
     pantalla_.carpetaCopias = QDir::currentPath();
 
-    app.oDlg = dlg.Window();
     app.oListado = grid;
-    app.oMeter = medidor;
     app.oLabel = dlg.Label(kCuenta);
 }
 
@@ -211,4 +209,4 @@ bool CancelarTransacciones(const OpcionesConsultas& opciones)
     return pantalla.Ejecuta();
 }
 
-} // namespace reception
+} // namespace queries

@@ -1,9 +1,9 @@
 #pragma once
 // The history screen: the pharmacy's past transactions by state, dates and identifiers, and the
 // cancellation of the selected row's transaction.
-#include "reception/ConsultasPantalla.h"
+#include "queries/ConsultasPantalla.h"
 
-namespace reception {
+namespace queries {
 
 // The six state items, 27 characters each.
 QStringList ItemsEstado();
@@ -13,4 +13,4 @@ QString EstadoDeItem(const QString& item);
 // Opens the screen "cancelatransaccion" modally over the main window; true when it closes.
 bool CancelarTransacciones(const OpcionesConsultas& opciones = {});
 
-} // namespace reception
+} // namespace queries

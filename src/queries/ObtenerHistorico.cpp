@@ -1,20 +1,19 @@
-#include "reception/ObtenerHistorico.h"
+#include "queries/ObtenerHistorico.h"
 
 #include "kit/Busy.h"
 #include "kit/MessageBoxes.h"
-#include "reception/FilaHistorico.h"
+#include "queries/FilaHistorico.h"
 #include "service/Copies.h"
 #include "service/Exchange.h"
 #include "shell/KitAlert.h"
-#include "service/RequestText.h"
 #include "service/XmlGet.h"
 #include "shell/ItemGln.h"
-#include "tracing/VentasTextos.h"
+#include "shell/AvisosEnvio.h"
 #include "platform/Texto.h"
 
 #include <optional>
 
-namespace reception {
+namespace queries {
 
 namespace {
 
@@ -29,38 +28,9 @@ bool LlenaPrimera(const ConsultaPantalla& p)
 
 } // namespace
 
-std::string RequestGetTransaccionesWS(const service::ServiceAccount& account, const ConsultaHistorico& v)
+service::ConsultaHistorico ValoresHistorico(const shell::AppState& app, const QString& cEstado)
 {
-    service::RequestSpec spec;
-    spec.operation = kOpGetTransaccionesWS;
-    spec.form = service::HeaderForm::Plain;
-    spec.blanks = service::kBlanksHistory;
-    spec.argumentLines = {
-        service::ArgLine("arg0", account.cUsuario),
-        service::ArgLine("arg1", account.cPassword),
-        service::ArgLine("arg2", v.nTransaccion, "<!-- Id transaccion global-->"),
-        service::ArgLine("arg3", v.glnOrigen, "<!-- Cufe o gln agente origen-->"),
-        service::ArgLine("arg4", v.glnDestino, "<!-- Cufe o gln agente destino-->"),
-        service::ArgLine("arg5", v.gtin, "<!-- Gtin medicamento-->"),
-        service::ArgLine("arg6", "", "<!-- IDevento -->"),
-        service::ArgLine("arg7", v.fechaDesde, "<!-- Fecha Transacción Desde -->"),
-        service::ArgLine("arg8", v.fechaHasta, "<!-- Fecha Transacción Hasta -->"),
-        service::ArgLine("arg9", "", "<!-- Fecha Operación Desde -->"),
-        service::ArgLine("arg10", "", "<!-- Fecha Operación Hasta -->"),
-        service::ArgLine("arg11", "", "<!-- Fecha Vencimiento Desde -->"),
-        service::ArgLine("arg12", "", "<!-- Fecha Vencimiento Hasta -->"),
-        service::ArgLine("arg13", v.remito, "<!-- Remito -->"),
-        service::ArgLine("arg14", v.factura, "<!-- Factura -->"),
-        service::ArgLine("arg15", v.estado, "<!-- Estado transaccion -->"),
-        service::ArgLine("arg16", "1", "<!-- Página -->"),
-        service::ArgLine("arg17", "", "<!-- Programa -->"),
-    };
-    return service::BuildRequest(account, spec);
-}
-
-ConsultaHistorico ValoresHistorico(const shell::AppState& app, const QString& cEstado)
-{
-    ConsultaHistorico v;
+    service::ConsultaHistorico v;
     if (cEstado == QLatin1String("3"))
         v.glnDestino = app.cGlnPropio.toStdString();
     else if (!cEstado.isEmpty())
@@ -78,7 +48,7 @@ ConsultaHistorico ValoresHistorico(const shell::AppState& app, const QString& cE
 bool ObtenerHistorico(ConsultaPantalla& p, const QString& cEstado)
 {
     shell::AppState& app = shell::App();
-    const ConsultaHistorico valores = ValoresHistorico(app, cEstado);
+    const service::ConsultaHistorico valores = ValoresHistorico(app, cEstado);
     if (Filas(p) >= 1 && !CeldaVacia(p, 0, kHistIdGlobal)) {
         ListaVacia(p);
         ListaAlPrincipio(p);
@@ -91,17 +61,17 @@ bool ObtenerHistorico(ConsultaPantalla& p, const QString& cEstado)
         return false;
 
     const service::ServiceAccount cuenta = app.Cuenta();
-    const std::string cXml = RequestGetTransaccionesWS(cuenta, valores);
+    const std::string cXml = service::RequestGetTransaccionesWS(cuenta, valores);
     app.cXml = QString::fromStdString(cXml);
     const service::CopyRule copias{p.carpetaCopias.toStdString(), kCopiaHistoricoReq, kCopiaHistoricoRes, nullptr, {}};
-    const service::Reply reply = service::Exchange(objetos, cuenta, kOpGetTransaccionesWS, cXml, copias);
+    const service::Reply reply = service::Exchange(objetos, cuenta, service::kOpGetTransaccionesWS, cXml, copias);
     if (reply.outcome == service::Outcome::SendFailure) {
         espera.reset();
-        kit::ShowAlert(QString::fromUtf8(tracing::kSinConexion), QString::fromLatin1(tracing::kTituloError));
+        kit::ShowAlert(QString::fromUtf8(shell::kSinConexion), QString::fromLatin1(shell::kTituloError));
         return false;
     }
     if (reply.outcome == service::Outcome::ErrorReply)
-        kit::ShowAlert(QString::fromStdString(reply.errorText), QString::fromLatin1(tracing::kTituloError));
+        kit::ShowAlert(QString::fromStdString(reply.errorText), QString::fromLatin1(shell::kTituloError));
 
     RangoMedidor(p, kVueltaMedidor);
     MedidorA(p, 0);
@@ -125,4 +95,4 @@ bool ObtenerHistorico(ConsultaPantalla& p, const QString& cEstado)
     return true;
 }
 
-} // namespace reception
+} // namespace queries

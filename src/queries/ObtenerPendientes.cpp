@@ -1,21 +1,21 @@
-#include "reception/ObtenerPendientes.h"
+#include "queries/ObtenerPendientes.h"
 
 #include "kit/Busy.h"
 #include "kit/ListArrayModel.h"
 #include "kit/MessageBoxes.h"
-#include "reception/FilaPendiente.h"
+#include "queries/FilaPendiente.h"
 #include "service/Copies.h"
 #include "service/Exchange.h"
 #include "shell/KitAlert.h"
 #include "service/TransaccionesRequests.h"
 #include "service/XmlGet.h"
 #include "shell/ItemGln.h"
-#include "tracing/VentasTextos.h"
+#include "shell/AvisosEnvio.h"
 #include "platform/Texto.h"
 
 #include <optional>
 
-namespace reception {
+namespace queries {
 
 namespace {
 
@@ -78,11 +78,11 @@ bool ObtenerPendientes(ConsultaPantalla& p, int opcion, int& nPags)
         service::Exchange(objetos, cuenta, service::kOpGetTransaccionesNoConfirmadas, cXml, copias);
     if (reply.outcome == service::Outcome::SendFailure) {
         espera.reset();
-        kit::ShowAlert(QString::fromUtf8(tracing::kSinConexion), QString::fromLatin1(tracing::kTituloError));
+        kit::ShowAlert(QString::fromUtf8(shell::kSinConexion), QString::fromLatin1(shell::kTituloError));
         return false;
     }
     if (reply.outcome == service::Outcome::ErrorReply)
-        kit::ShowAlert(QString::fromStdString(reply.errorText), QString::fromLatin1(tracing::kTituloError));
+        kit::ShowAlert(QString::fromStdString(reply.errorText), QString::fromLatin1(shell::kTituloError));
 
     nPags = CantPaginas(reply.text);
     int contador = 0;
@@ -106,4 +106,4 @@ bool ObtenerPendientes(ConsultaPantalla& p, int opcion, int& nPags)
     return true;
 }
 
-} // namespace reception
+} // namespace queries

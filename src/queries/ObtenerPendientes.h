@@ -1,9 +1,9 @@
 #pragma once
-#include "reception/ConsultasPantalla.h"
+#include "queries/ConsultasPantalla.h"
 
 #include <string_view>
 
-namespace reception {
+namespace queries {
 
 inline constexpr char kCopiaPendientesReq[] = "GetTransaccionesNoConfirmadas_Req.xml";
 inline constexpr char kCopiaPendientesRes[] = "GetTransaccionesNoConfirmadas_Res.xml";
@@ -19,4 +19,4 @@ int CantPaginas(std::string_view reply);
 // objects were not made.
 bool ObtenerPendientes(ConsultaPantalla& pantalla, int opcion, int& nPags);
 
-} // namespace reception
+} // namespace queries

@@ -1,18 +1,18 @@
-#include "reception/ObtenerStock.h"
+#include "queries/ObtenerStock.h"
 
 #include "kit/Busy.h"
 #include "kit/ListControl.h"
 #include "kit/MessageBoxes.h"
-#include "reception/FilaStock.h"
+#include "queries/FilaStock.h"
 #include "service/Copies.h"
 #include "service/Exchange.h"
 #include "shell/KitAlert.h"
-#include "service/RequestText.h"
+#include "service/ConsultasRequests.h"
 #include "service/XmlGet.h"
 
 #include <optional>
 
-namespace reception {
+namespace queries {
 
 namespace {
 
@@ -28,30 +28,6 @@ bool SinFilas(const ConsultaPantalla& p)
 
 } // namespace
 
-std::string RequestGetConsultaStock(const service::ServiceAccount& account, const std::string& gtin,
-                                    const std::string& glnPropio)
-{
-    service::RequestSpec spec;
-    spec.operation = kOpGetConsultaStock;
-    spec.form = service::HeaderForm::Full;
-    spec.blanks = service::kBlanksStock;
-    spec.finalCrLf = false;
-    spec.argumentLines = {
-        service::ArgLine("arg0", account.cUsuario, "<!-- Usuario-->"),
-        service::ArgLine("arg1", account.cPassword, "<!-- Contraseña-->"),
-        service::ArgLine("arg2", gtin, "<!-- Gtin del medicamento -->"),
-        service::ArgLine("arg3", glnPropio, "<!-- Gln -->"),
-        service::ArgLine("arg4", "", "<!-- Nombre comercial del medicamento -->"),
-        service::ArgLine("arg5", "", "<!-- Cantidad Unidades del medicamento-->"),
-        service::ArgLine("arg6", "", "<!-- presentación del medicamento -->"),
-        service::ArgLine("arg7", "", "<!-- Número de lote -->"),
-        service::ArgLine("arg8", "", "<!-- Número de serie -->"),
-        service::ArgLine("arg9", "1", "<!-- Pagina -->"),
-        service::ArgLine("arg10", "100", "<!-- Offset -->"),
-    };
-    return service::BuildRequest(account, spec);
-}
-
 bool ObtenerStock(ConsultaPantalla& p, const QString& cCod)
 {
     shell::AppState& app = shell::App();
@@ -61,11 +37,11 @@ bool ObtenerStock(ConsultaPantalla& p, const QString& cCod)
         return false;
 
     const service::ServiceAccount cuenta = app.Cuenta();
-    const std::string cXml = RequestGetConsultaStock(cuenta, cCod.toStdString(), app.cGlnPropio.toStdString());
+    const std::string cXml = service::RequestGetConsultaStock(cuenta, cCod.toStdString(), app.cGlnPropio.toStdString());
     app.cXml = QString::fromStdString(cXml);
     const service::CopyRule copias{p.carpetaCopias.toStdString(), kCopiaStockReq, kCopiaStockRes, nullptr, {}};
     std::optional<kit::WaitCursor> espera(std::in_place);
-    const service::Reply reply = service::Exchange(objetos, cuenta, kOpGetConsultaStock, cXml, copias);
+    const service::Reply reply = service::Exchange(objetos, cuenta, service::kOpGetConsultaStock, cXml, copias);
     if (reply.outcome == service::Outcome::SendFailure) {
         espera.reset();
         kit::ShowAlert(QString::fromUtf8(kSinConexionStock), QStringLiteral(" ERROR"));
@@ -101,4 +77,4 @@ bool ObtenerStock(ConsultaPantalla& p, const QString& cCod)
     return true;
 }
 
-} // namespace reception
+} // namespace queries

@@ -1,19 +1,10 @@
 #pragma once
-#include "reception/ConsultasPantalla.h"
-#include "service/Account.h"
+#include "queries/ConsultasPantalla.h"
 
-#include <string>
+namespace queries {
 
-namespace reception {
-
-inline constexpr char kOpGetConsultaStock[] = "getConsultaStock";
 inline constexpr char kCopiaStockReq[] = "GetStock_Req.xml";
 inline constexpr char kCopiaStockRes[] = "GetStock_Res.xml";
-
-// The getConsultaStock request text for a GTIN (sent unchanged) and the own GLN: full header with its
-// blank variant, page "1", offset "100", no line break after the envelope's closing tag.
-std::string RequestGetConsultaStock(const service::ServiceAccount& account, const std::string& gtin,
-                                    const std::string& glnPropio);
 
 // The units of `cCod` in the pharmacy's stock, one row each, into the screen's list (which holds the
 // placeholder row); the count into its count text and the reply's error text into cMsgError.
@@ -21,4 +12,4 @@ std::string RequestGetConsultaStock(const service::ServiceAccount& account, cons
 // service objects were not made.
 bool ObtenerStock(ConsultaPantalla& pantalla, const QString& cCod);
 
-} // namespace reception
+} // namespace queries

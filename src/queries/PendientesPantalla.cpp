@@ -1,4 +1,4 @@
-#include "reception/ConsultaPendientes.h"
+#include "queries/PendientesPantalla.h"
 
 #include "kit/Busy.h"
 #include "kit/Controls.h"
@@ -10,20 +10,20 @@
 #include "kit/MessageBoxes.h"
 #include "kit/Sound.h"
 #include "platform/Clock.h"
-#include "reception/FilaPendiente.h"
-#include "reception/ObtenerPendientes.h"
-#include "reception/ProcesaTransacciones.h"
+#include "queries/FilaPendiente.h"
+#include "queries/ObtenerPendientes.h"
+#include "queries/ProcesaTransacciones.h"
 #include "reports/RptTraza.h"
 #include "shell/Glns.h"
 #include "tables/Session.h"
 #include "tables/TableError.h"
-#include "tracing/VentasTextos.h"
+#include "shell/AvisosEnvio.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 
-namespace reception {
+namespace queries {
 
 namespace {
 
@@ -144,7 +144,7 @@ QStringList PantallaPendientes::Origenes()
     } catch (const tables::TableError& error) {
         // Without the directory the screen still works: the origin GLN is typed.
         kit::ShowAlert(QStringLiteral("NO SE PUDO ABRIR LA TABLA DE GLNS\r\n") + error.message(),
-                       QString::fromLatin1(tracing::kTituloError));
+                       QString::fromLatin1(shell::kTituloError));
     }
     return {shell::PrimerItemGln(shell::ListaGln::Pendientes)};
 }
@@ -216,9 +216,7 @@ void PantallaPendientes::ConstruyeControles(kit::Dialog& dlg)
     pantalla_.refresca = [&dlg] { dlg.Update(); };
     pantalla_.carpetaCopias = QDir::currentPath();
 
-    app.oDlg = dlg.Window();
     app.oListado = pantalla_.listado.data();
-    app.oMeter = medidor;
 }
 
 void PantallaPendientes::ConectaBotones(kit::Dialog& dlg)
@@ -354,4 +352,4 @@ bool ConsultaPendientes(const OpcionesConsultas& opciones)
     return pantalla.Ejecuta();
 }
 
-} // namespace reception
+} // namespace queries

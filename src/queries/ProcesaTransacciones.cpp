@@ -1,18 +1,18 @@
-#include "reception/ProcesaTransacciones.h"
+#include "queries/ProcesaTransacciones.h"
 
 #include "kit/ListArrayModel.h"
 #include "kit/MessageBoxes.h"
-#include "reception/FilaPendiente.h"
+#include "queries/FilaPendiente.h"
 #include "reception/RecepcionPantalla.h"
 #include "service/XmlGet.h"
 
-namespace reception {
+namespace queries {
 
 bool ProcesaTransacciones(ConsultaPantalla& p)
 {
     if (!p.modelo)
         return false;
-    Pasada pasada(RecepcionPantalla{p.modelo, p.listado, p.medidor, p.carpetaCopias});
+    reception::Pasada pasada(reception::RecepcionPantalla{p.modelo, p.listado, p.medidor, p.carpetaCopias});
     if (!pasada.Empieza())
         return false;
     // The confirmation number, or "ALERTADA" when the answer has none (for a confirmation too).
@@ -20,11 +20,11 @@ bool ProcesaTransacciones(ConsultaPantalla& p)
         filas.setCell(n, kPendConfirmacion,
                       service::IsBlank(asociada) ? QStringLiteral("ALERTADA") : QString::fromStdString(asociada));
     };
-    if (!RespondeFilas(pasada, {kPendConfirmar, kPendAlertar, kPendIdTransaccion, kPendMedicamento}, kCopiaProcesaReq,
-                       kCopiaProcesaRes, anota))
+    if (!reception::RespondeFilas(pasada, {kPendConfirmar, kPendAlertar, kPendIdTransaccion, kPendMedicamento},
+                                  kCopiaProcesaReq, kCopiaProcesaRes, anota))
         return false;
     kit::ShowInformation(QStringLiteral("PROCESO FINALIZADO..."), QStringLiteral(" INFO"));
     return true;
 }
 
-} // namespace reception
+} // namespace queries

@@ -1,7 +1,7 @@
 #pragma once
-#include "reception/ConsultasPantalla.h"
+#include "queries/ConsultasPantalla.h"
 
-namespace reception {
+namespace queries {
 
 inline constexpr char kCopiaProcesaReq[] = "ProcesaTransacciones_Req.xml";
 inline constexpr char kCopiaProcesaRes[] = "ProcesaTransacciones_Res.xml";
@@ -15,4 +15,4 @@ inline constexpr char kCopiaProcesaRes[] = "ProcesaTransacciones_Res.xml";
 // service objects were not made.
 bool ProcesaTransacciones(ConsultaPantalla& pantalla);
 
-} // namespace reception
+} // namespace queries

@@ -1,18 +1,18 @@
-#include "reception/Stock.h"
+#include "queries/StockPantalla.h"
 
 #include "kit/Busy.h"
 #include "kit/Controls.h"
 #include "kit/Dialog.h"
 #include "kit/EntryField.h"
-#include "reception/FilaStock.h"
-#include "reception/ObtenerStock.h"
-#include "reception/RecepcionTextos.h"
-#include "tracing/CortaGtin.h"
+#include "queries/FilaStock.h"
+#include "queries/ObtenerStock.h"
+#include "scan/AvisosCodigo.h"
+#include "scan/CortaGtin.h"
 
 #include <QAbstractButton>
 #include <QDir>
 
-namespace reception {
+namespace queries {
 
 namespace {
 
@@ -57,8 +57,8 @@ void PantallaStock::ConstruyeControles(kit::Dialog& dlg)
     kit::EntryField* codigo = dlg.Field(kCodigo);
     codigo->SetWidth(50);
     codigo->BindText(cGtin_);
-    codigo->SetCheck([this, buscar, salir] { return tracing::CortaGtin(cGtin_, cCod_, buscar, salir); });
-    kit::SetBalloonTip(codigo, QString::fromUtf8(kAyudaEscaneo), QString::fromLatin1(kTituloAyudaEscaneo));
+    codigo->SetCheck([this, buscar, salir] { return scan::CortaGtin(cGtin_, cCod_, buscar, salir); });
+    kit::SetBalloonTip(codigo, QString::fromUtf8(scan::kAyudaEscaneo), QString::fromLatin1(scan::kTituloAyudaEscaneo));
     kit::EntryField* gtin = dlg.Field(kGtin);
     gtin->BindText(cCod_);
     gtin->SetColors(QColor(255, 0, 0), QColor());
@@ -79,10 +79,7 @@ void PantallaStock::ConstruyeControles(kit::Dialog& dlg)
     pantalla_.refresca = [&dlg] { dlg.Update(); };
     pantalla_.carpetaCopias = QDir::currentPath();
 
-    app.aStock = {modelo->blankRow()};
-    app.oDlg = dlg.Window();
     app.oListado = grid;
-    app.oMeter = medidor;
     app.oLabel = cuenta;
 
     dlg.OnClick(kBuscar, [this] { Busca(); });
@@ -117,4 +114,4 @@ bool Stock(const OpcionesConsultas& opciones)
     return pantalla.Ejecuta();
 }
 
-} // namespace reception
+} // namespace queries

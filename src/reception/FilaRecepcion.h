@@ -1,7 +1,8 @@
 #pragma once
 // One row of the reception list: 16 columns read by position (the report and the look-up and answer
-// address them by number).
+// address them by their names in shell/ColumnasFilas.h).
 #include "shell/AppState.h"
+#include "shell/ColumnasFilas.h"
 
 #include <QFont>
 #include <QList>
@@ -12,25 +13,8 @@ namespace kit { struct ListColumn; }
 
 namespace reception {
 
-enum ColumnaRecepcion {
-    kConfirmar,            // L: confirm the transaction
-    kAlertar,              // L: alert it
-    kIdTransaccion,        // the id to confirm or alert
-    kFechaEvento,
-    kGtin,
-    kNumeroSerial,
-    kMedicamento,          // the medicine, "* NO ENCONTRADA", or "*" and the refusal
-    kGlnOrigen,
-    kRazonSocialOrigen,
-    kGlnDestino,
-    kRazonSocialDestino,
-    kDescripcionEvento,
-    kVencimiento,
-    kFactura,
-    kIdTransaccionGlobal,
-    kIdTransacAsociada,    // the confirmation number
-    kColumnasRecepcion
-};
+using shell::ColumnaRecepcion;
+using enum shell::ColumnaRecepcion;
 
 // Checks false, every text one blank.
 shell::Fila FilaRecepcionEnBlanco();

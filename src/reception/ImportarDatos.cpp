@@ -10,7 +10,7 @@
 #include "reception/ArchivoDrogueria.h"
 #include "reception/FilaRecepcion.h"
 #include "shell/AppState.h"
-#include "tracing/ParteCodigo.h"
+#include "scan/ParteCodigo.h"
 
 #include <QAbstractButton>
 #include <QFileInfo>
@@ -34,7 +34,7 @@ void ListaRedibujada(RecepcionPantalla& pantalla)
 bool SoloFilaSinEncontrar(const kit::ListArrayModel& filas)
 {
     return filas.rowCount() == 1 && !filas.cell(0, kConfirmar).toBool()
-        && tracing::TextoVacio(filas.cell(0, kIdTransaccion).toString());
+        && scan::TextoVacio(filas.cell(0, kIdTransaccion).toString());
 }
 
 // Where the popup opens: the button's place in its dialog, 53 down and 58 right, in the main window's

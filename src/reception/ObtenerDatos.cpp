@@ -9,7 +9,7 @@
 #include "service/TransaccionesRequests.h"
 #include "service/XmlGet.h"
 #include "shell/AppState.h"
-#include "tracing/ParteCodigo.h"
+#include "scan/ParteCodigo.h"
 
 #include <string_view>
 
@@ -53,7 +53,7 @@ std::string_view PrimeraTransaccion(std::string_view respuesta)
 
 bool YaEncontrada(const shell::Fila& fila)
 {
-    return fila.at(kConfirmar).toBool() && !tracing::TextoVacio(fila.at(kIdTransaccion).toString());
+    return fila.at(kConfirmar).toBool() && !scan::TextoVacio(fila.at(kIdTransaccion).toString());
 }
 
 service::ConsultaNoConfirmadas Consulta(const shell::AppState& app, const shell::Fila& fila)
@@ -99,7 +99,7 @@ TransaccionLeida LeeTransaccion(const std::string& respuesta)
 bool ObtenerDatos(RecepcionPantalla& pantalla)
 {
     kit::ListArrayModel& filas = *pantalla.filas;
-    if (filas.rowCount() == 1 && tracing::TextoVacio(filas.cell(0, kGtin).toString())) {
+    if (filas.rowCount() == 1 && scan::TextoVacio(filas.cell(0, kGtin).toString())) {
         kit::ShowAlert(QStringLiteral("NO HAY PRODUCTOS PARA REALIZAR LA CONSULTA..."),
                        QStringLiteral(" Por favor verifique..."));
         return true;

@@ -10,7 +10,7 @@
 #include "shell/KitAlert.h"
 #include "service/XmlGet.h"
 #include "shell/AppState.h"
-#include "tracing/VentasTextos.h"
+#include "shell/AvisosEnvio.h"
 
 #include <algorithm>
 
@@ -99,7 +99,7 @@ void Pasada::FallaEnvio()
 {
     medidor_.AlDia();
     Corta();
-    kit::ShowAlert(QString::fromUtf8(tracing::kSinConexion), QString::fromLatin1(tracing::kTituloError));
+    kit::ShowAlert(QString::fromUtf8(shell::kSinConexion), QString::fromLatin1(shell::kTituloError));
 }
 
 void Pasada::Termina(const char* copia, const std::string& texto)

@@ -20,8 +20,8 @@
 #include "shell/ExisteGln.h"
 #include "shell/Glns.h"
 #include "tables/Session.h"
-#include "tracing/GetCodigos.h"
-#include "tracing/ParteCodigo.h"
+#include "scan/GetCodigos.h"
+#include "scan/ParteCodigo.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -74,7 +74,7 @@ public:
     }
 };
 
-class PantallaRecepcion : public tracing::FilasEscaneadas {
+class PantallaRecepcion : public scan::FilasEscaneadas {
 public:
     bool Ejecuta();
 
@@ -82,8 +82,8 @@ public:
     int Cuenta() const override { return filas_->rowCount(); }
     bool SinPaquete(int fila) const override
     {
-        return tracing::TextoVacio(filas_->cell(fila, kGtin).toString())
-            && tracing::TextoVacio(filas_->cell(fila, kNumeroSerial).toString());
+        return scan::TextoVacio(filas_->cell(fila, kGtin).toString())
+            && scan::TextoVacio(filas_->cell(fila, kNumeroSerial).toString());
     }
     void PonPaquete(int fila, const QString& gtin, const QString& serial) override
     {
@@ -184,11 +184,11 @@ void PantallaRecepcion::ConstruyeCampos(kit::Dialog& dlg)
 
     kit::EntryField* escaneo = dlg.Field(kEscaneo);
     escaneo->BindText(cGtin_);
-    kit::SetBalloonTip(escaneo, QString::fromUtf8(kAyudaEscaneo), QString::fromLatin1(kTituloAyudaEscaneo));
+    kit::SetBalloonTip(escaneo, QString::fromUtf8(scan::kAyudaEscaneo), QString::fromLatin1(scan::kTituloAyudaEscaneo));
     escaneo->installEventFilter(new CaretAlPrincipio(escaneo));
     QAbstractButton* salir = dlg.Button(kSalir);
     escaneo->SetCheck([this, escaneo, salir] {
-        return tracing::GetCodigos(tracing::SinBlancos(cGtin_), escaneo, salir, consultar_, *this);
+        return scan::GetCodigos(scan::SinBlancos(cGtin_), escaneo, salir, consultar_, *this);
     });
 
     QComboBox* combo = combo_ = dlg.Combo(kOrigenes);
@@ -218,7 +218,6 @@ void PantallaRecepcion::ConstruyeCampos(kit::Dialog& dlg)
     QProgressBar* medidor = dlg.Meter(kMedidor);
     medidor->setValue(0);
     pantalla_.medidor = medidor;
-    app.oMeter = medidor;
 }
 
 void PantallaRecepcion::ConectaBotones(kit::Dialog& dlg)
@@ -289,7 +288,7 @@ void PantallaRecepcion::AlDobleClick(int fila, int columna)
 {
     if (columna != kConfirmar && columna != kAlertar)
         return;
-    if (tracing::TextoVacio(filas_->cell(fila, kIdTransaccion).toString())) {
+    if (scan::TextoVacio(filas_->cell(fila, kIdTransaccion).toString())) {
         kit::Sound();
         return;
     }
@@ -335,7 +334,6 @@ bool PantallaRecepcion::Ejecuta()
     pantalla_.filas = filas_;
     pantalla_.listado = lista_;
     pantalla_.carpetaCopias = QDir::currentPath();
-    app.oDlg = dlg.Window();
     app.oListado = lista_;
     dlg.Run(kit::Placement::MainWindowOffset);
 

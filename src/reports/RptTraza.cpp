@@ -8,6 +8,7 @@
 #include "mxtraza/MxTraza.h"
 #include "platform/Clock.h"
 #include "reports/Preview.h"
+#include "shell/ColumnasFilas.h"
 #include "tables/Table.h"
 #include "platform/Texto.h"
 
@@ -34,10 +35,11 @@ struct Cursor {
     int posicion = 1;
     tables::Table* tabla = nullptr;
 
-    QString Columna(int n) const
+    // The column of the current row (a value of the row's enumeration in shell/ColumnasFilas.h).
+    QString Columna(int columna) const
     {
         const shell::Fila& fila = filas->at(posicion - 1);
-        return n >= 1 && n <= fila.size() ? fila.at(n - 1).toString() : QString();
+        return columna >= 0 && columna < fila.size() ? fila.at(columna).toString() : QString();
     }
 };
 
@@ -100,53 +102,56 @@ QString FechaCorta(const QDate& fecha)
 
 std::vector<Columna> ColumnasPendientes()
 {
+    using namespace shell;
     return {
-        {{QStringLiteral("Fecha")}, Primeros10(4), 8},
-        {{QStringLiteral("Nro.Global")}, Col(3), 8},
-        {{QStringLiteral("Numero de"), QStringLiteral("Transaccion")}, Col(16), 9},
-        {{QStringLiteral("GTIN")}, Col(5), 12},
-        {{QStringLiteral("Nro.Serie")}, Col(6), 10},
-        {{QStringLiteral("Producto")}, Min(7), 20},
-        {{QStringLiteral("GLN Origen")}, Col(8), 11},
-        {{QStringLiteral("Razon Social"), QStringLiteral("Origen")}, Min(9), 15},
-        {{QStringLiteral("Evento")}, Min(12), 38},
-        {{QStringLiteral("Factura"), QStringLiteral("Remito")}, FacturaORemito(14, 15), 11},
-        {{QStringLiteral("Numero de"), QStringLiteral("Confirmacion")}, Col(17), 11},
+        {{QStringLiteral("Fecha")}, Primeros10(kPendFecha), 8},
+        {{QStringLiteral("Nro.Global")}, Col(kPendIdGlobal), 8},
+        {{QStringLiteral("Numero de"), QStringLiteral("Transaccion")}, Col(kPendIdTransaccion), 9},
+        {{QStringLiteral("GTIN")}, Col(kPendGtin), 12},
+        {{QStringLiteral("Nro.Serie")}, Col(kPendSerie), 10},
+        {{QStringLiteral("Producto")}, Min(kPendMedicamento), 20},
+        {{QStringLiteral("GLN Origen")}, Col(kPendGlnOrigen), 11},
+        {{QStringLiteral("Razon Social"), QStringLiteral("Origen")}, Min(kPendRazonOrigen), 15},
+        {{QStringLiteral("Evento")}, Min(kPendEvento), 38},
+        {{QStringLiteral("Factura"), QStringLiteral("Remito")}, FacturaORemito(kPendFactura, kPendRemito), 11},
+        {{QStringLiteral("Numero de"), QStringLiteral("Confirmacion")}, Col(kPendConfirmacion), 11},
     };
 }
 
 std::vector<Columna> ColumnasHistorico()
 {
+    using namespace shell;
     return {
-        {{QStringLiteral("Fecha")}, Primeros10(1), 8},
-        {{QStringLiteral("Nro.Global")}, Col(2), 8},
-        {{QStringLiteral("Numero de"), QStringLiteral("Transaccion")}, Col(3), 9},
-        {{QStringLiteral("Evento")}, Min(4), 38},
-        {{QStringLiteral("Producto")}, Min(5), 18},
-        {{QStringLiteral("GTIN")}, Col(6), 12},
-        {{QStringLiteral("Nro.Serie")}, Col(7), 13},
-        {{QStringLiteral("Vencimiento")}, Col(9), 9},
-        {{QStringLiteral("Factura"), QStringLiteral("Remito")}, FacturaORemito(10, 11), 11},
-        {{QStringLiteral("Razon Social"), QStringLiteral("Origen")}, Min(16), 20},
+        {{QStringLiteral("Fecha")}, Primeros10(kHistFecha), 8},
+        {{QStringLiteral("Nro.Global")}, Col(kHistIdGlobal), 8},
+        {{QStringLiteral("Numero de"), QStringLiteral("Transaccion")}, Col(kHistIdTransaccion), 9},
+        {{QStringLiteral("Evento")}, Min(kHistEvento), 38},
+        {{QStringLiteral("Producto")}, Min(kHistMedicamento), 18},
+        {{QStringLiteral("GTIN")}, Col(kHistGtin), 12},
+        {{QStringLiteral("Nro.Serie")}, Col(kHistSerie), 13},
+        {{QStringLiteral("Vencimiento")}, Col(kHistVencimiento), 9},
+        {{QStringLiteral("Factura"), QStringLiteral("Remito")}, FacturaORemito(kHistFactura, kHistRemito), 11},
+        {{QStringLiteral("Razon Social"), QStringLiteral("Origen")}, Min(kHistRazonOrigen), 20},
     };
 }
 
 std::vector<Columna> ColumnasRecepcion()
 {
+    using namespace shell;
     return {
-        {{QStringLiteral("Numero de"), QStringLiteral("Transaccion")}, Col(3), 9},
-        {{QStringLiteral("Fecha")}, Primeros10(4), 8},
-        {{QStringLiteral("GTIN")}, Col(5), 12},
-        {{QStringLiteral("Nro.Serie")}, Col(6), 12},
-        {{QStringLiteral("Producto")}, ProductoRecepcion(7), 15},
-        {{QStringLiteral("GLN Origen")}, Col(8), 11},
-        {{QStringLiteral("Razon Social"), QStringLiteral("Origen")}, Min(9), 15},
-        {{QStringLiteral("GLN Destino")}, Col(10), 11},
-        {{QStringLiteral("Evento")}, Min(12), 33},
-        {{QStringLiteral("Vencimiento")}, Col(13), 8},
-        {{QStringLiteral("Factura")}, Col(14), 11},
-        {{QStringLiteral("Nro.Global")}, Col(15), 8},
-        {{QStringLiteral("Nro.Confirmacion")}, Col(16), 8},
+        {{QStringLiteral("Numero de"), QStringLiteral("Transaccion")}, Col(kIdTransaccion), 9},
+        {{QStringLiteral("Fecha")}, Primeros10(kFechaEvento), 8},
+        {{QStringLiteral("GTIN")}, Col(kGtin), 12},
+        {{QStringLiteral("Nro.Serie")}, Col(kNumeroSerial), 12},
+        {{QStringLiteral("Producto")}, ProductoRecepcion(kMedicamento), 15},
+        {{QStringLiteral("GLN Origen")}, Col(kGlnOrigen), 11},
+        {{QStringLiteral("Razon Social"), QStringLiteral("Origen")}, Min(kRazonSocialOrigen), 15},
+        {{QStringLiteral("GLN Destino")}, Col(kGlnDestino), 11},
+        {{QStringLiteral("Evento")}, Min(kDescripcionEvento), 33},
+        {{QStringLiteral("Vencimiento")}, Col(kVencimiento), 8},
+        {{QStringLiteral("Factura")}, Col(kFactura), 11},
+        {{QStringLiteral("Nro.Global")}, Col(kIdTransaccionGlobal), 8},
+        {{QStringLiteral("Nro.Confirmacion")}, Col(kIdTransacAsociada), 8},
     };
 }
 

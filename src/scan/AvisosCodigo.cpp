@@ -1,11 +1,11 @@
-#include "tracing/AvisosCodigo.h"
+#include "scan/AvisosCodigo.h"
 
 #include "kit/Dialog.h"
 #include "kit/EntryField.h"
 #include "kit/MessageBoxes.h"
 #include "kit/Sound.h"
 
-namespace tracing {
+namespace scan {
 
 namespace {
 
@@ -62,4 +62,4 @@ bool AvisaLectura(const CodigoPartido& codigo)
     return true;
 }
 
-} // namespace tracing
+} // namespace scan

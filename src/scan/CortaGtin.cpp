@@ -1,13 +1,13 @@
-#include "tracing/CortaGtin.h"
+#include "scan/CortaGtin.h"
 
 #include "kit/EntryField.h"
 #include "kit/MessageBoxes.h"
-#include "tracing/AvisosCodigo.h"
-#include "tracing/ParteCodigo.h"
+#include "scan/AvisosCodigo.h"
+#include "scan/ParteCodigo.h"
 
 #include <QAbstractButton>
 
-namespace tracing {
+namespace scan {
 
 bool CortaGtin(const QString& texto, QString& cCod, QAbstractButton* buscar, const QAbstractButton* salir)
 {
@@ -31,4 +31,4 @@ bool CortaGtin(const QString& texto, QString& cCod, QAbstractButton* buscar, con
     return true;
 }
 
-} // namespace tracing
+} // namespace scan

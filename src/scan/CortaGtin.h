@@ -4,7 +4,7 @@
 
 class QAbstractButton;
 
-namespace tracing {
+namespace scan {
 
 // `texto` is the field's text as typed (leading blanks included). The GTIN is characters 3 to 16
 // when the text begins with "01", else characters 1 to 14; anything after it is ignored. A GTIN of
@@ -12,4 +12,4 @@ namespace tracing {
 // keeps the focus. Passes at once while the exit button is held down.
 bool CortaGtin(const QString& texto, QString& cCod, QAbstractButton* buscar, const QAbstractButton* salir);
 
-} // namespace tracing
+} // namespace scan

@@ -1,10 +1,10 @@
-#include "tracing/ExtraeCodigos.h"
+#include "scan/ExtraeCodigos.h"
 
 #include "kit/EntryField.h"
 #include "platform/Wait.h"
 #include "shell/AppState.h"
 
-namespace tracing {
+namespace scan {
 
 bool ExtraeCodigos(QString& texto, const QAbstractButton* salir, kit::EntryField* campo, const QString& etiqueta,
                    const EsperasEscaneo& esperas)
@@ -34,4 +34,4 @@ bool ExtraeCodigos(QString& texto, const QAbstractButton* salir, kit::EntryField
     return true;
 }
 
-} // namespace tracing
+} // namespace scan

@@ -1,4 +1,4 @@
-#include "tracing/GetCodigos.h"
+#include "scan/GetCodigos.h"
 
 #include "kit/EntryField.h"
 #include "platform/Wait.h"
@@ -6,7 +6,7 @@
 
 #include <QAbstractButton>
 
-namespace tracing {
+namespace scan {
 
 namespace {
 
@@ -60,4 +60,4 @@ bool GetCodigos(const QString& texto, kit::EntryField* campo, const QAbstractBut
     return false;
 }
 
-} // namespace tracing
+} // namespace scan

@@ -1,14 +1,14 @@
 #pragma once
 // The check of the reception screen's scan field: reads `gtin` and `numero_serial` (20 characters)
 // out of the scanned code and puts the package into the reception list.
-#include "tracing/AvisosCodigo.h"
+#include "scan/AvisosCodigo.h"
 
 #include <QString>
 
 class QAbstractButton;
 namespace kit { class EntryField; }
 
-namespace tracing {
+namespace scan {
 
 // The list a scan writes to, as the check sees it.
 class FilasEscaneadas {
@@ -31,4 +31,4 @@ public:
 bool GetCodigos(const QString& texto, kit::EntryField* campo, const QAbstractButton* salir,
                 QAbstractButton* consultar, FilasEscaneadas& filas, const EsperasEscaneo& esperas = {});
 
-} // namespace tracing
+} // namespace scan

@@ -1,8 +1,8 @@
-#include "tracing/ParteCodigo.h"
+#include "scan/ParteCodigo.h"
 
 #include <algorithm>
 
-namespace tracing {
+namespace scan {
 
 namespace {
 
@@ -74,4 +74,4 @@ CodigoPartido ParteCodigo(const QString& texto)
     return codigo;
 }
 
-} // namespace tracing
+} // namespace scan

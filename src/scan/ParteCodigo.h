@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace tracing {
+namespace scan {
 
 enum class Lectura {
     Corta,      // under 15 characters
@@ -32,4 +32,4 @@ QString SinBlancos(const QString& texto);
 // True when the text holds nothing but blanks, tabs or line breaks.
 bool TextoVacio(QStringView texto);
 
-} // namespace tracing
+} // namespace scan

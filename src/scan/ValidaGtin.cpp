@@ -1,10 +1,10 @@
-#include "tracing/ValidaGtin.h"
+#include "scan/ValidaGtin.h"
 
 #include "kit/EntryField.h"
 #include "kit/MessageBoxes.h"
-#include "tracing/ParteCodigo.h"
+#include "scan/ParteCodigo.h"
 
-namespace tracing {
+namespace scan {
 
 bool ValidaGtin(const QString& gtin, const QAbstractButton* salir)
 {
@@ -20,4 +20,4 @@ bool ValidaGtin(const QString& gtin, const QAbstractButton* salir)
     return true;
 }
 
-} // namespace tracing
+} // namespace scan

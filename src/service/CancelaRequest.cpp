@@ -1,10 +1,10 @@
-#include "tracing/CancelaRequest.h"
+#include "service/CancelaRequest.h"
 
 #include "service/RequestText.h"
 
 #include <QString>
 
-namespace tracing {
+namespace service {
 
 namespace {
 
@@ -32,4 +32,4 @@ std::string RequestCancelacion(const service::ServiceAccount& account, const std
     return service::BuildRequest(account, pedido);
 }
 
-} // namespace tracing
+} // namespace service

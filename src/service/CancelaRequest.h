@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace tracing {
+namespace service {
 
 inline constexpr const char* kOpCancelacion = "sendCancelacTransaccParcial";
 
@@ -13,4 +13,4 @@ inline constexpr const char* kOpCancelacion = "sendCancelacTransaccParcial";
 std::string RequestCancelacion(const service::ServiceAccount& account, const std::string& idTransaccion,
                                const std::string& gtin, const std::string& serie);
 
-} // namespace tracing
+} // namespace service

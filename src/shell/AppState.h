@@ -85,18 +85,12 @@ struct AppState {
 
     // Controls of the one screen that is open (screens are modal); while the login strip is shown
     // oLabel is its prompt and oEdit its key field.
-    QPointer<QWidget> oDlg;
     QPointer<QWidget> oListado;
-    QPointer<QWidget> oMeter;
     QPointer<QWidget> oLabel;
     QPointer<QWidget> oEdit;
-    QPointer<QWidget> oBtnAux;
 
     // Lists of the screens.
-    QList<Fila> aTransacciones; // reception or pending rows
-    QStringList aEventos;       // event list entries (115 characters each)
-    QList<Fila> aHistorico;
-    QList<Fila> aStock;
+    QStringList aEventos;  // event list entries (115 characters each)
     QStringList aMensajes; // result text per dispensation-table record
 
     // Request-field values, named after the request elements that carry them.

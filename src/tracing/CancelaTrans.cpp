@@ -7,11 +7,12 @@
 #include "service/Exchange.h"
 #include "service/XmlGet.h"
 #include "shell/AppState.h"
+#include "shell/AvisosEnvio.h"
 #include "mxtraza/MxTraza.h"
 #include "tables/Table.h"
 #include "kit/Busy.h"
 #include "kit/MessageBoxes.h"
-#include "tracing/CancelaRequest.h"
+#include "service/CancelaRequest.h"
 #include "tracing/FilasSinRegistrar.h"
 #include "tracing/VentasTextos.h"
 
@@ -71,17 +72,17 @@ std::optional<bool> CancelaTrans(const QString& idTransaccion, const QString& gt
 
     std::optional<kit::WaitCursor> espera(std::in_place);
     const service::ServiceAccount cuenta = shell::App().Cuenta();
-    const std::string cXml = RequestCancelacion(cuenta, idTransaccion.toStdString(), gtin.toStdString(),
+    const std::string cXml = service::RequestCancelacion(cuenta, idTransaccion.toStdString(), gtin.toStdString(),
                                                 serie.toStdString());
     shell::App().cXml = QString::fromStdString(cXml);
     const QString carpeta = ventas && !ventas->carpetaCopias.isEmpty() ? ventas->carpetaCopias : QDir::currentPath();
     const service::CopyRule copias{carpeta.toStdString(), kCopiaCancelaReq, {}, nullptr, {}};
 
-    const service::Reply reply = service::Exchange(objetos, cuenta, kOpCancelacion, cXml, copias);
+    const service::Reply reply = service::Exchange(objetos, cuenta, service::kOpCancelacion, cXml, copias);
     if (reply.outcome == service::Outcome::SendFailure) {
         espera.reset();
         objetos.Release();
-        MuestraFallaEnvio(reply);
+        shell::MuestraFallaEnvio(reply);
         return false;
     }
 

@@ -14,6 +14,7 @@
 #include "shell/AppState.h"
 #include "shell/ItemGln.h"
 #include "tracing/ManualListas.h"
+#include "shell/AvisosEnvio.h"
 #include "tracing/VentasTextos.h"
 #include "platform/Texto.h"
 
@@ -120,7 +121,7 @@ service::Reply Envio::Intercambia(const char* operacion, const std::string& cXml
 bool Envio::FallaEnvio()
 {
     espera_.reset();
-    kit::ShowAlert(QString::fromUtf8(kSinConexion), QString::fromLatin1(kTituloError));
+    kit::ShowAlert(QString::fromUtf8(shell::kSinConexion), QString::fromLatin1(shell::kTituloError));
     objetos_.Release();
     return false;
 }

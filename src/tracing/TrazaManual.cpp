@@ -12,10 +12,11 @@
 #include "shell/Glns.h"
 #include "tables/Session.h"
 #include "tables/Table.h"
-#include "tracing/ExtraeCodigos.h"
+#include "scan/ExtraeCodigos.h"
 #include "tracing/ManualListas.h"
 #include "tracing/SendTransaccionManual.h"
-#include "tracing/ValidaGtin.h"
+#include "scan/ValidaGtin.h"
+#include "shell/AvisosEnvio.h"
 #include "tracing/VentasTextos.h"
 
 #include <QAbstractButton>
@@ -177,7 +178,7 @@ bool FormularioManual::AbreTablas()
 {
     return kit::Guarded([this] { LeeTablas(); },
                         [] {
-                            kit::ShowStop(QString::fromLatin1(kAvisoArchivos), QString::fromLatin1(kTituloError));
+                            kit::ShowStop(QString::fromLatin1(kAvisoArchivos), QString::fromLatin1(shell::kTituloError));
                             kit::Guarded([] { shell::App().tablas.CloseAll(); });
                         });
 }
@@ -223,11 +224,11 @@ void FormularioManual::ConstruyeCampos(kit::Dialog& dlg)
     QAbstractButton* salir = dlg.Button(kSalir);
     kit::EntryField* scan = Campo(dlg, kScan, cGtin_, {}, 60);
     Negrita(scan);
-    scan->SetCheck([this, salir, scan] { return ExtraeCodigos(cGtin_, salir, scan, QStringLiteral("TM")); });
+    scan->SetCheck([this, salir, scan] { return scan::ExtraeCodigos(cGtin_, salir, scan, QStringLiteral("TM")); });
     kit::EntryField* gtin = Campo(dlg, kGtin, app.gtin, QStringLiteral("99999999999999"));
     gtin->SetColors(Qt::red, Qt::white);
     Negrita(gtin);
-    gtin->SetCheck([salir] { return ValidaGtin(shell::App().gtin, salir); });
+    gtin->SetCheck([salir] { return scan::ValidaGtin(shell::App().gtin, salir); });
     kit::EntryField* serie = Campo(dlg, kSerie, app.numero_serial, QStringLiteral("99999999999999999999"));
     serie->SetColors(Qt::blue, Qt::white);
     Negrita(serie);
@@ -393,7 +394,7 @@ void FormularioManual::Envia()
 {
     const shell::AppState& app = shell::App();
     if (service::IsBlank(app.gtin.toStdString()) || service::IsBlank(app.numero_serial.toStdString())) {
-        kit::ShowStop(QString::fromLatin1(kAvisoGtinSerie), QString::fromLatin1(kTituloError));
+        kit::ShowStop(QString::fromLatin1(kAvisoGtinSerie), QString::fromLatin1(shell::kTituloError));
         return;
     }
     SendTransaccionManual({[this] { Redibuja(); }, QDir::currentPath()});
@@ -430,8 +431,6 @@ bool FormularioManual::Ejecuta()
     ConstruyeCampos(dlg);
     ConstruyeListas(dlg);
     ConectaBotones(dlg);
-    app.oDlg = dlg.Window();
-    app.oBtnAux = dlg.Button(kSalir);
     Redibuja();
     dlg.OnOpen([&dlg] { dlg.Field(kScan)->setFocus(Qt::OtherFocusReason); });
     dlg.Run(kit::Placement::MainWindowOffset);

@@ -205,12 +205,9 @@ void PantallaVentas::ConstruyeControles(kit::Dialog& dlg)
     pantalla_.carpetaCopias = QDir::currentPath();
 
     shell::AppState& app = shell::App();
-    app.oDlg = dlg.Window();
     app.oListado = grid_;
-    app.oMeter = medidor;
     app.oLabel = cuenta;
     app.oEdit = cajaMensaje_;
-    app.oBtnAux = dlg.Button(kMarcarTodas);
 }
 
 void PantallaVentas::ConectaBotones(kit::Dialog& dlg)

@@ -4,6 +4,7 @@
 #include "kit/ListTableModel.h"
 #include "kit/Busy.h"
 #include "kit/MessageBoxes.h"
+#include "shell/AvisosEnvio.h"
 #include "tracing/VentasTextos.h"
 
 #include <algorithm>
@@ -83,19 +84,12 @@ void GridAlPrincipio(VentasPantalla& pantalla)
     pantalla.listado->setFocus();
 }
 
-void MuestraFallaEnvio(const service::Reply& falla)
-{
-    const QString texto = falla.requestRefused ? TextoSolicitudNoEnviada(QString::fromStdString(falla.detail))
-                                               : QString::fromUtf8(kSinConexion);
-    kit::ShowAlert(texto, QString::fromLatin1(kTituloError));
-}
-
 void AvisaFallaEnvio(VentasPantalla& pantalla, const std::vector<FilaSinRegistrar>& sinRegistrar,
                      const service::Reply& falla)
 {
     MedidorAlDia(pantalla);
     RelePantalla(pantalla);
-    MuestraFallaEnvio(falla);
+    shell::MuestraFallaEnvio(falla);
     AvisaFilasSinRegistrar(sinRegistrar);
 }
 

@@ -52,7 +52,5 @@ void GridAlPrincipio(VentasPantalla& pantalla);
 // another program kept locked.
 void AvisaFallaEnvio(VentasPantalla& pantalla, const std::vector<FilaSinRegistrar>& sinRegistrar,
                      const service::Reply& falla);
-// The failure alert alone.
-void MuestraFallaEnvio(const service::Reply& falla);
 
 } // namespace tracing

@@ -3,8 +3,8 @@
 #include "kit/Dialog.h"
 #include "kit/EntryField.h"
 #include "kit/ListControl.h"
-#include "reception/CancelarTransacciones.h"
-#include "reception/FilaHistorico.h"
+#include "queries/HistoricoPantalla.h"
+#include "queries/FilaHistorico.h"
 #include "shell/AppState.h"
 #include "support/Consultas.h"
 
@@ -14,7 +14,7 @@
 #include <QTest>
 
 using namespace prueba;
-using namespace reception;
+using namespace queries;
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The print buttons of the pending and history screens: their reports of the list as it stands.
 // The preview needs an installed printer (scripts/setup.sh adds the PDF printer).
 #include "kit/Dialog.h"
-#include "kit/PageReader.h"
+#include "support/PageReader.h"
 #include "kit/PrinterDevice.h"
-#include "reception/CancelarTransacciones.h"
-#include "reception/ConsultaPendientes.h"
+#include "queries/HistoricoPantalla.h"
+#include "queries/PendientesPantalla.h"
 #include "reports/support/EnLaPreview.h"
 #include "support/Consultas.h"
 
@@ -13,7 +13,7 @@
 #include <QTest>
 
 using namespace prueba;
-using namespace reception;
+using namespace queries;
 
 class ImprimeConsultasTest : public QObject {
     Q_OBJECT
@@ -36,7 +36,7 @@ private slots:
             estados->setCurrentIndex(estados->findText(QStringLiteral("3 "), Qt::MatchStartsWith));
             EnLaPreview([&](reports::TPreview& p) {
                 documento = p.oDevice->cDocument;
-                lineas = kit::ReadPageFile(p.oDevice->aMeta.first()).Lines();
+                lineas = prueba::ReadPageFile(p.oDevice->aMeta.first()).Lines();
             });
             d.Button(4007)->click();
         });

@@ -6,9 +6,9 @@
 #include "kit/Controls.h"
 #include "kit/Dialog.h"
 #include "kit/ResourceLibrary.h"
-#include "reception/CancelarTransacciones.h"
-#include "reception/ConsultaPendientes.h"
-#include "reception/Stock.h"
+#include "queries/HistoricoPantalla.h"
+#include "queries/PendientesPantalla.h"
+#include "queries/StockPantalla.h"
 #include "shell/AppState.h"
 #include "shell/MainWindow.h"
 
@@ -41,10 +41,10 @@ private slots:
         const auto ventana = VentanaPrincipal();
         e.desk.QueueDialog(plantilla, [nombre](kit::Dialog& d) { QVERIFY(Pantallazo(nombre, d.Window())); });
         const std::function<bool()> abre = plantilla == QLatin1String("stock")
-            ? std::function<bool()>([&] { return reception::Stock(e.sinPausas); })
+            ? std::function<bool()>([&] { return queries::Stock(e.sinPausas); })
             : plantilla == QLatin1String("consultapendientes")
-                ? std::function<bool()>([&] { return reception::ConsultaPendientes(e.sinPausas); })
-                : std::function<bool()>([&] { return reception::CancelarTransacciones(e.sinPausas); });
+                ? std::function<bool()>([&] { return queries::ConsultaPendientes(e.sinPausas); })
+                : std::function<bool()>([&] { return queries::CancelarTransacciones(e.sinPausas); });
         QVERIFY(abre());
     }
 };

@@ -3,8 +3,8 @@
 #include "kit/Dialog.h"
 #include "kit/EntryField.h"
 #include "kit/ListControl.h"
-#include "reception/ConsultaPendientes.h"
-#include "reception/FilaPendiente.h"
+#include "queries/PendientesPantalla.h"
+#include "queries/FilaPendiente.h"
 #include "shell/AppState.h"
 #include "support/Consultas.h"
 
@@ -14,7 +14,7 @@
 #include <QTest>
 
 using namespace prueba;
-using namespace reception;
+using namespace queries;
 
 namespace {
 

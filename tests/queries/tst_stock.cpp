@@ -3,8 +3,8 @@
 #include "kit/Dialog.h"
 #include "kit/EntryField.h"
 #include "kit/ListControl.h"
-#include "reception/FilaStock.h"
-#include "reception/Stock.h"
+#include "queries/FilaStock.h"
+#include "queries/StockPantalla.h"
 #include "shell/AppState.h"
 #include "support/Consultas.h"
 
@@ -13,7 +13,7 @@
 #include <QTest>
 
 using namespace prueba;
-using namespace reception;
+using namespace queries;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "kit/Dialog.h"
 #include "kit/ListArrayModel.h"
 #include "kit/ListControl.h"
-#include "kit/PageReader.h"
+#include "support/PageReader.h"
 #include "kit/PrinterDevice.h"
 #include "reception/RecibeProductos.h"
 #include "reports/support/EnLaPreview.h"
@@ -44,7 +44,7 @@ private slots:
             e.desk.QueueAnswer(kit::kAnswerYes); // wider than a landscape page: printed all the same
             EnLaPreview([&](reports::TPreview& p) {
                 documento = p.oDevice->cDocument;
-                todo = kit::ReadPageFile(p.oDevice->aMeta.first()).Lines().join(QLatin1Char('\n'));
+                todo = prueba::ReadPageFile(p.oDevice->aMeta.first()).Lines().join(QLatin1Char('\n'));
             });
             d.Button(4024)->click();
             filaDespues = d.ControlAs<kit::ListControl>(4002)->currentRow();

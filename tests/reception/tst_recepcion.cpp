@@ -4,7 +4,7 @@
 #include "kit/EntryField.h"
 #include "kit/ListArrayModel.h"
 #include "kit/ListControl.h"
-#include "kit/PageReader.h"
+#include "support/PageReader.h"
 #include "kit/PrinterDevice.h"
 #include "reception/FilaRecepcion.h"
 #include "reception/RecibeProductos.h"
@@ -451,7 +451,7 @@ private slots:
             d.Button(4010)->click();
             EnLaPreview([&](reports::TPreview& p) {
                 documento = p.oDevice->cDocument;
-                todo = kit::ReadPageFile(p.oDevice->aMeta.first()).Lines().join(QLatin1Char('\n'));
+                todo = prueba::ReadPageFile(p.oDevice->aMeta.first()).Lines().join(QLatin1Char('\n'));
             });
             e.desk.QueueAnswer(kit::kAnswerYes); // the report is wider than the sheet: print all the same
             d.Button(4024)->click();

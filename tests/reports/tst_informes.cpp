@@ -1,7 +1,7 @@
 // The four list reports rendered to page files: titles, page header, columns, the value rules, the
 // cut at the column's width, the placeholder row, landscape and the too-wide question.
 #include "kit/Guarded.h"
-#include "kit/PageReader.h"
+#include "support/PageReader.h"
 #include "kit/Report.h"
 #include "kit/ResourceLibrary.h"
 #include "kit/ScriptedDesk.h"
@@ -33,7 +33,7 @@ bool Contiene(const QStringList& lineas, const QString& texto)
 }
 
 // The bottom of the column titles: the lower of the two rules under them (the fourth rule across).
-double PieDeTitulos(const kit::PageContent& page)
+double PieDeTitulos(const prueba::PageContent& page)
 {
     QList<double> reglas;
     for (const QLineF& l : page.lines)
@@ -46,14 +46,14 @@ double PieDeTitulos(const kit::PageContent& page)
 // The values of page `pagina` in the column whose first title line is `titulo`.
 QStringList Columna(const kit::PrinterDevice& device, int pagina, const QString& titulo)
 {
-    const kit::PageContent page = kit::ReadPageFile(device.aMeta.at(pagina - 1));
+    const prueba::PageContent page = prueba::ReadPageFile(device.aMeta.at(pagina - 1));
     const double pie = PieDeTitulos(page);
     double x = -1;
-    for (const kit::PageText& t : page.texts)
+    for (const prueba::PageText& t : page.texts)
         if (t.text == titulo && t.position.y() < pie)
             x = t.position.x();
     QStringList valores;
-    for (const kit::PageText& t : page.texts)
+    for (const prueba::PageText& t : page.texts)
         if (qAbs(t.position.x() - x) < 0.5 && t.position.y() > pie)
             valores << t.text;
     return valores;
@@ -111,9 +111,9 @@ private slots:
             QVERIFY2(Contiene(lineas, c), qPrintable(c));
         // The placeholder row prints nothing but its ruled row: no text below the column titles, a
         // vertical rule around and between the columns, one rule closing the table.
-        const kit::PageContent page = kit::ReadPageFile(device->aMeta.first());
+        const prueba::PageContent page = prueba::ReadPageFile(device->aMeta.first());
         const double pie = PieDeTitulos(page);
-        for (const kit::PageText& t : page.texts)
+        for (const prueba::PageText& t : page.texts)
             QVERIFY2(t.position.y() < pie, qPrintable(t.text));
         int verticales = 0;
         int cierres = 0;
@@ -258,7 +258,7 @@ private slots:
         QCOMPARE(mostrado, 5000);
         QVERIFY(!device->aMeta.isEmpty());
         QVERIFY(device->aMeta.size() < 5000 / 46); // a full rendering takes over a hundred pages
-        QCOMPARE(kit::ReadPageFile(device->aMeta.last()).Lines().first(),
+        QCOMPARE(prueba::ReadPageFile(device->aMeta.last()).Lines().first(),
                  QStringLiteral("Pag:%1").arg(device->aMeta.size(), 4));
     }
 

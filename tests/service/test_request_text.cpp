@@ -1,3 +1,5 @@
+#include "service/CancelaRequest.h"
+#include "service/ConsultasRequests.h"
 #include "service/RequestText.h"
 #include "service/SendMedicamentos.h"
 #include "service/TransaccionesRequests.h"
@@ -230,6 +232,76 @@ TEST(TransaccionesRequests, AlertEndsWithLineBreak)
     EXPECT_EQ(RequestSendAlertaTransacc(Cuenta(), "777"), expected);
 }
 
+TEST(ConsultasRequests, HistoryCarriesTheEighteenElementsWithTheirComments)
+{
+    ConsultaHistorico v;
+    v.nTransaccion = "123";
+    v.glnOrigen = "7790000000017";
+    v.gtin = "07795312002103";
+    v.fechaDesde = "01/12/2026";
+    v.fechaHasta = "15/12/2026";
+    v.remito = "R-1";
+    v.factura = "A&B";
+    v.estado = "2";
+    const std::string expected =
+        PlainHeader(1, 0) + "<ns1:getTransaccionesWS xmlns:ns1=\"http://example.test/ns\">   \r\n"
+        "<arg0>farmacia</arg0>\r\n"
+        "<arg1>clave</arg1>\r\n"
+        "<arg2>123</arg2><!-- Id transaccion global-->\r\n"
+        "<arg3>7790000000017</arg3><!-- Cufe o gln agente origen-->\r\n"
+        "<arg4></arg4><!-- Cufe o gln agente destino-->\r\n"
+        "<arg5>07795312002103</arg5><!-- Gtin medicamento-->\r\n"
+        "<arg6></arg6><!-- IDevento -->\r\n"
+        "<arg7>01/12/2026</arg7><!-- Fecha Transacción Desde -->\r\n"
+        "<arg8>15/12/2026</arg8><!-- Fecha Transacción Hasta -->\r\n"
+        "<arg9></arg9><!-- Fecha Operación Desde -->\r\n"
+        "<arg10></arg10><!-- Fecha Operación Hasta -->\r\n"
+        "<arg11></arg11><!-- Fecha Vencimiento Desde -->\r\n"
+        "<arg12></arg12><!-- Fecha Vencimiento Hasta -->\r\n"
+        "<arg13>R-1</arg13><!-- Remito -->\r\n"
+        "<arg14>A&amp;B</arg14><!-- Factura -->\r\n"
+        "<arg15>2</arg15><!-- Estado transaccion -->\r\n"
+        "<arg16>1</arg16><!-- Página -->\r\n"
+        "<arg17></arg17><!-- Programa -->\r\n"
+        "</ns1:getTransaccionesWS>\r\n"
+        + kTail + "\r\n";
+    EXPECT_EQ(RequestGetTransaccionesWS(Cuenta(), v), expected);
+}
+
+TEST(ConsultasRequests, StockHasTheBlankAfterThePasswordAndNoFinalLineBreak)
+{
+    const std::string expected =
+        FullHeaderWithPasswordBlanks(1) + "<ns1:getConsultaStock xmlns:ns1=\"http://example.test/ns\">\r\n"
+        "<arg0>farmacia</arg0><!-- Usuario-->\r\n"
+        "<arg1>clave</arg1><!-- Contraseña-->\r\n"
+        "<arg2> 0779531200210 </arg2><!-- Gtin del medicamento -->\r\n"
+        "<arg3>7790000000017</arg3><!-- Gln -->\r\n"
+        "<arg4></arg4><!-- Nombre comercial del medicamento -->\r\n"
+        "<arg5></arg5><!-- Cantidad Unidades del medicamento-->\r\n"
+        "<arg6></arg6><!-- presentación del medicamento -->\r\n"
+        "<arg7></arg7><!-- Número de lote -->\r\n"
+        "<arg8></arg8><!-- Número de serie -->\r\n"
+        "<arg9>1</arg9><!-- Pagina -->\r\n"
+        "<arg10>100</arg10><!-- Offset -->\r\n"
+        "</ns1:getConsultaStock>\r\n"
+        + kTail;
+    EXPECT_EQ(RequestGetConsultaStock(Cuenta(), " 0779531200210 ", "7790000000017"), expected);
+}
+
+TEST(CancelaRequest, KeepsTheIdAsGivenAndTrimsTheCode)
+{
+    const std::string expected =
+        PlainHeader(0, 0) + "<ns1:sendCancelacTransaccParcial xmlns:ns1=\"http://example.test/ns\">\r\n"
+        "<arg0>000777    </arg0><!--Id transacción a cancelar-->\r\n"
+        "<arg1>farmacia</arg1><!--Usuario -->\r\n"
+        "<arg2>clave</arg2><!--Contraseña -->\r\n"
+        "<arg3>07795312002103</arg3><!--gtin -->\r\n"
+        "<arg4>S&lt;1</arg4><!--Nro_Serie -->\r\n"
+        "</ns1:sendCancelacTransaccParcial>\r\n"
+        + kTail + "\r\n";
+    EXPECT_EQ(RequestCancelacion(Cuenta(), "000777    ", " 07795312002103 ", "S<1   "), expected);
+}
+
 TEST(SendMedicamentosRequest, CarriesTheThirtyOneElementsInOrder)
 {
     RegistroMedicamento r;
@@ -290,6 +362,9 @@ TEST(RequestText, EveryRequestIsSentAsTheXmlLibraryWritesIt)
         RequestGetTransaccionesNoConfirmadas(a, consulta),
         RequestSendConfirmaTransacc(a, "14/12/2026", "123"),
         RequestSendAlertaTransacc(a, "123"),
+        RequestGetTransaccionesWS(a, ConsultaHistorico{"1", "", "", "0779", "01/12/2026", "15/12/2026", "R<1", "F&2", "3"}),
+        RequestGetConsultaStock(a, "07795312002103", "7790000000017"),
+        RequestCancelacion(a, "000777 ", "07795312002103", "S>1"),
     };
     for (HeaderForm form : {HeaderForm::Full, HeaderForm::Plain})
         for (LineBlanks blanks : {kNoBlanks, kBlanksHistory, kBlanksSales, kBlanksStock})

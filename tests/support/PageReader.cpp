@@ -1,4 +1,4 @@
-#include "kit/PageReader.h"
+#include "support/PageReader.h"
 
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <map>
 
-namespace kit {
+namespace prueba {
 
 namespace {
 
@@ -128,4 +128,4 @@ QStringList PageContent::Lines() const
     return result;
 }
 
-} // namespace kit
+} // namespace prueba

@@ -6,7 +6,7 @@
 #include <QPointF>
 #include <QString>
 
-namespace kit {
+namespace prueba {
 
 struct PageText {
     QPointF position; // baseline start, in device pixels
@@ -26,4 +26,4 @@ struct PageContent {
 
 PageContent ReadPageFile(const QString& file);
 
-} // namespace kit
+} // namespace prueba

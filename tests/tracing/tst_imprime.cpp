@@ -2,7 +2,7 @@
 // at its first row. The preview needs an installed printer (scripts/setup.sh adds the PDF printer).
 #include "kit/Dialog.h"
 #include "kit/ListControl.h"
-#include "kit/PageReader.h"
+#include "support/PageReader.h"
 #include "kit/PrinterDevice.h"
 #include "reports/support/EnLaPreview.h"
 #include "support/Entorno.h"
@@ -41,7 +41,7 @@ private slots:
             EnLaPreview([&](reports::TPreview& p) {
                 documento = p.oDevice->cDocument;
                 paginas = p.oDevice->aMeta;
-                lineas = kit::ReadPageFile(paginas.first()).Lines();
+                lineas = prueba::ReadPageFile(paginas.first()).Lines();
             });
             d.Button(4024)->click();
             filaDespues = Grid(d)->currentRow();

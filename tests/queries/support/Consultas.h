@@ -1,7 +1,7 @@
 #pragma once
 // What the tests of the query screens add to the sales screen's environment: the GLN directory of the
 // demo in the working folder, a fixed today, and the screens' pauses at zero.
-#include "reception/ConsultasPantalla.h"
+#include "queries/ConsultasPantalla.h"
 #include "support/Entorno.h"
 
 #include <QDate>
@@ -28,7 +28,7 @@ public:
     std::string Historico(tracesim::Estado estado, const std::string& evento, const std::string& origen,
                           const std::string& destino, const std::string& serie, const std::string& fecha = "12/12/2026");
 
-    reception::OpcionesConsultas sinPausas{std::chrono::milliseconds(0), std::chrono::milliseconds(0),
+    queries::OpcionesConsultas sinPausas{std::chrono::milliseconds(0), std::chrono::milliseconds(0),
                                            std::chrono::milliseconds(0)};
 };
 

@@ -63,7 +63,7 @@ QString Salida(const QString& programa, const QStringList& argumentos)
 
 QStringList Lineas(const kit::PrinterDevice& device, int pagina)
 {
-    return kit::ReadPageFile(device.aMeta.at(pagina - 1)).Lines();
+    return prueba::ReadPageFile(device.aMeta.at(pagina - 1)).Lines();
 }
 
 TablaVentas::TablaVentas(int filas, const QList<int>& borradas)

@@ -1,7 +1,7 @@
 #pragma once
 // Fixtures of the report tests: rows of the three lists, a sales table, rendering to page files and
 // reading them back, and the PDF printer of the print service.
-#include "kit/PageReader.h"
+#include "support/PageReader.h"
 #include "kit/PrinterDevice.h"
 #include "shell/AppState.h"
 

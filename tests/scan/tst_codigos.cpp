@@ -3,11 +3,11 @@
 #include "kit/EntryField.h"
 #include "kit/ScriptedDesk.h"
 #include "shell/AppState.h"
-#include "tracing/CortaGtin.h"
-#include "tracing/ExtraeCodigos.h"
-#include "tracing/GetCodigos.h"
-#include "tracing/ParteCodigo.h"
-#include "tracing/ValidaGtin.h"
+#include "scan/CortaGtin.h"
+#include "scan/ExtraeCodigos.h"
+#include "scan/GetCodigos.h"
+#include "scan/ParteCodigo.h"
+#include "scan/ValidaGtin.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -16,13 +16,13 @@
 #include <utility>
 #include <vector>
 
-using namespace tracing;
+using namespace scan;
 
 namespace {
 
 const QString kGtin = QStringLiteral("07795381410953");
 const QString kPrevio = QStringLiteral("PREVIO");
-const tracing::EsperasEscaneo kSinEsperas{0, 0};
+const scan::EsperasEscaneo kSinEsperas{0, 0};
 
 QString Codigo(const QString& resto)
 {

@@ -62,6 +62,7 @@ struct Table::Impl {
     std::set<uint32_t> locks; // rows locked through this table (shared only)
     uint32_t appending = 0;   // the row added by Append and not yet written (0: none)
     bool headerLocked = false; // the append lock, held from Append until its row is written
+    bool tailLeft = false;     // an append left its pending mark past the end mark (see TrimTail)
     std::shared_ptr<bool> netErr; // the owner's network-error flag, or null
     std::unique_ptr<MemoFile> memo;
     std::unique_ptr<CdxFile> cdx; // the structural index, when the header flags one
@@ -214,12 +215,43 @@ struct Table::Impl {
         appending = 0;
         dirty = false;
         lastUpdate = today;
-        const off_t end = RecordOffset(n + 1) + 1;
-        const bool cut = io->Ftruncate(fd, end) == 0; // the pending mark goes; the row is in either way
-        const int err = errno;
+        tailLeft = true;
         UnlockHeader();
-        if (!cut)
-            FailErrno("cannot truncate", err);
+    }
+
+    // Cuts the file after the end mark, where the appends of this open left their pending mark (at
+    // Commit and Close: one cut for many appends). A shared table does it under the append lock, and
+    // not while another program appends (its writer cuts after it).
+    void TrimTail()
+    {
+        if (!tailLeft)
+            return;
+        if (Shared()) {
+            if (io->SetLock(fd, F_WRLCK, locks::kHeaderByte, 1, false) != 0) {
+                if (IsBusy(errno))
+                    return;
+                FailErrno("cannot lock", errno);
+            }
+            headerLocked = true;
+        }
+        try {
+            RefreshCount();
+            const off_t at = RecordOffset(count + 1);
+            char end = 0;
+            const ssize_t got = io->PRead(fd, &end, 1, at);
+            if (got < 0)
+                FailErrno("cannot read", errno);
+            const off_t size = got == 1 && end == kEndMark ? io->Size(fd) : 0;
+            if (size < 0)
+                FailErrno("cannot read", errno);
+            if (size > at + 1 && io->Ftruncate(fd, at + 1) != 0)
+                FailErrno("cannot truncate", errno);
+        } catch (...) {
+            UnlockHeader();
+            throw;
+        }
+        UnlockHeader();
+        tailLeft = false;
     }
 
     // Forgets the row added by Append without writing it.
@@ -350,6 +382,7 @@ struct Table::Impl {
 
     void WriteHeader()
     {
+        TrimTail();
         if (!modified)
             return;
         const QDate today = platform::Clock::Today();

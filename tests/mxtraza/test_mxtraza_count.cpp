@@ -124,6 +124,12 @@ TEST(CountTooLowWhileOpen, AppendRefusedAndNothingWritten)
     EXPECT_EQ(t->Text(mxtraza::kNroSerie).trimmed(), "serie 5");
     t->GoTo(6);
     EXPECT_EQ(t->Text(mxtraza::kNroSerie).trimmed(), "serie 6");
+    t.reset();
+    // Closed, the file ends with the end mark right after the sixth row, as other writers leave it.
+    const QByteArray after = ReadAll(file);
+    const auto* u = reinterpret_cast<const uchar*>(after.constData());
+    EXPECT_EQ(after.size(), qFromLittleEndian<quint16>(u + 8) + 6 * qFromLittleEndian<quint16>(u + 10) + 1);
+    EXPECT_EQ(after.back(), '\x1A');
 }
 
 } // namespace

@@ -21,9 +21,9 @@
 //   not used (a pack writes the file anew). Damage (a truncated file, a page pointer outside the file
 //   or off the 512-byte grid, a loop, a key that does not fit its page) throws TableError(Damaged)
 //   naming the file, and no write goes on with that index until the table is opened again.
-// - Before its first change after the tags are read, a tag is walked level by level: each level's
-//   sibling links must chain its pages in tree order (a link back into the chain, or to a page of
-//   another level, is damage). Every leaf page a change reads is checked against the table once for
+// - The tag directory at open, and each tag before its first change after the tags are read, is
+//   walked level by level: each level's sibling links must chain its pages in tree order (a link
+//   back into the chain, or to a page of another level, is damage). Every leaf page a change reads is checked against the table once for
 //   its bytes: each record number it holds must name a row whose key is the one the page gives it.
 #include "tables/CdxTree.h"
 #include "tables/Dbf.h"

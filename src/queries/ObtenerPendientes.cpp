@@ -10,7 +10,6 @@
 #include "service/TransaccionesRequests.h"
 #include "service/XmlGet.h"
 #include "shell/ItemGln.h"
-#include "shell/AvisosEnvio.h"
 #include "platform/Texto.h"
 
 #include <optional>
@@ -68,7 +67,7 @@ bool ObtenerPendientes(ConsultaPantalla& p, int opcion, int& nPags)
     service::ServiceObjects objetos;
     if (!shell::Conectar(objetos))
         return false;
-    RangoMedidor(p, kVueltaMedidor);
+    p.medidor.SetRange(kVueltaMedidor);
 
     const service::ServiceAccount cuenta = app.Cuenta();
     const std::string cXml = service::RequestGetTransaccionesNoConfirmadas(cuenta, valores);
@@ -78,7 +77,7 @@ bool ObtenerPendientes(ConsultaPantalla& p, int opcion, int& nPags)
         service::Exchange(objetos, cuenta, service::kOpGetTransaccionesNoConfirmadas, cXml, copias);
     if (reply.outcome == service::Outcome::SendFailure) {
         espera.reset();
-        kit::ShowAlert(QString::fromUtf8(shell::kSinConexion), QString::fromLatin1(shell::kTituloError));
+        shell::MuestraFallaEnvio(reply);
         return false;
     }
     if (reply.outcome == service::Outcome::ErrorReply)
@@ -90,11 +89,12 @@ bool ObtenerPendientes(ConsultaPantalla& p, int opcion, int& nPags)
         PoneFila(p, FilaPendienteDe(slice), LlenaPlaceholder(p));
         if (++contador >= kVueltaMedidor)
             contador = 1;
-        MueveMedidor(p, contador);
+        p.medidor.Move(contador);
     }
+    p.medidor.Show();
 
     Pausa(p);
-    MedidorA(p, 0);
+    p.medidor.MoveNow(0);
     objetos.Release();
     espera.reset();
 

@@ -12,7 +12,7 @@ bool ProcesaTransacciones(ConsultaPantalla& p)
 {
     if (!p.modelo)
         return false;
-    reception::Pasada pasada(reception::RecepcionPantalla{p.modelo, p.listado, p.medidor, p.carpetaCopias});
+    reception::Pasada pasada(reception::RecepcionPantalla{p.modelo, p.listado, p.medidor.Bar(), p.carpetaCopias});
     if (!pasada.Empieza())
         return false;
     // The confirmation number, or "ALERTADA" when the answer has none (for a confirmation too).

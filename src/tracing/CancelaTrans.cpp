@@ -7,7 +7,6 @@
 #include "service/Exchange.h"
 #include "service/XmlGet.h"
 #include "shell/AppState.h"
-#include "shell/AvisosEnvio.h"
 #include "mxtraza/MxTraza.h"
 #include "tables/Table.h"
 #include "kit/Busy.h"
@@ -104,7 +103,7 @@ std::optional<bool> CancelaTrans(const QString& idTransaccion, const QString& gt
                                    Resguardo::Servicio);
     }
 
-    service::WriteCopy(carpeta.toStdString(), kCopiaCancelaRes, service::MaskSecrets(reply.text, cuenta));
+    service::WriteCopy(carpeta.toStdString(), kCopiaCancelaRes, service::MaskPasswords(reply.text, service::kOpCancelacion));
     espera.reset();
     objetos.Release();
     RedibujaGrid();

@@ -16,7 +16,7 @@
 #include "tracing/ManualListas.h"
 #include "tracing/SendTransaccionManual.h"
 #include "scan/ValidaGtin.h"
-#include "shell/AvisosEnvio.h"
+#include "shell/KitAlert.h"
 #include "tracing/VentasTextos.h"
 
 #include <QAbstractButton>

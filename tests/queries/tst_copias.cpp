@@ -4,9 +4,9 @@
 // filter, a history filter or a stock code names its cause on the screen and posts nothing.
 #include "kit/Dialog.h"
 #include "kit/EntryField.h"
-#include "reception/CancelarTransacciones.h"
-#include "reception/ConsultaPendientes.h"
-#include "reception/Stock.h"
+#include "queries/HistoricoPantalla.h"
+#include "queries/PendientesPantalla.h"
+#include "queries/StockPantalla.h"
 #include "support/Consultas.h"
 #include "support/Copias.h"
 
@@ -15,7 +15,7 @@
 #include <QTest>
 
 using namespace prueba;
-using namespace reception;
+using namespace queries;
 
 namespace {
 

@@ -61,9 +61,28 @@ bool IsPrintableAscii(std::string_view text)
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
 }
 
+bool IsControl(char c)
+{
+    return (c >= 0 && c < 0x20) || c == 0x7f;
+}
+
 bool HasControl(std::string_view text)
 {
-    return std::any_of(text.begin(), text.end(), [](char c) { return (c >= 0 && c < 0x20) || c == 0x7f; });
+    return std::any_of(text.begin(), text.end(), IsControl);
+}
+
+// The text for a message about it: quoted, control characters written as "\xHH".
+std::string Shown(std::string_view text)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string shown = "\"";
+    for (char c : text) {
+        if (IsControl(c))
+            shown += std::string("\\x") + digits[(c >> 4) & 15] + digits[c & 15];
+        else
+            shown += c;
+    }
+    return shown + "\"";
 }
 
 // UTF-8 text as encoded words, the first at most `firstLength` characters long, the others at most 75;
@@ -270,7 +289,7 @@ bool IsMailAddress(const std::string& address)
 std::optional<std::vector<MailAddress>> ParseMailAddresses(const std::string& list, std::string& why)
 {
     if (HasControl(list)) {
-        why = "a line break or control character in the address list \"" + list + "\"";
+        why = "a line break or control character in the address list " + Shown(list);
         return std::nullopt;
     }
     std::vector<MailAddress> addresses;
@@ -287,7 +306,7 @@ std::optional<std::vector<MailAddress>> ParseMailAddresses(const std::string& li
                 address.address.clear();
         }
         if (!IsMailAddress(address.address)) {
-            why = "not an address: \"" + piece + "\"";
+            why = "not an address: " + Shown(piece);
             return std::nullopt;
         }
         addresses.push_back(std::move(address));

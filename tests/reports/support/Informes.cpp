@@ -53,6 +53,24 @@ std::unique_ptr<kit::PrinterDevice> PaginasPendientes(int filas)
     return Renderiza(1, &lista);
 }
 
+std::unique_ptr<kit::PrinterDevice> PendientesCompletas(int filas)
+{
+    QList<shell::Fila> lista;
+    for (int i = 1; i <= filas; ++i) {
+        const QString n = QString::number(i);
+        lista << Fila(17, {{3, "G" + n}, {4, "2026-12-10T10:30:00"}, {5, QStringLiteral("0779531200%1").arg(i, 4, 10, QLatin1Char('0'))},
+                           {6, "SERIE" + n}, {7, "IBUPROFENO 400 MG"}, {8, "7790000000017"}, {9, "DROGUERIA SUR"},
+                           {12, "DISPENSACION AL PACIENTE"}, {14, "F-" + n}, {16, "T" + n}, {17, "C" + n}});
+    }
+    return Renderiza(1, &lista);
+}
+
+std::unique_ptr<kit::PrinterDevice> VentasCompletas(int filas)
+{
+    TablaVentas ventas(filas);
+    return Renderiza(4, nullptr, &ventas.Tabla());
+}
+
 QString Salida(const QString& programa, const QStringList& argumentos)
 {
     QProcess proceso;

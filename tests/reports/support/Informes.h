@@ -31,6 +31,10 @@ std::unique_ptr<kit::PrinterDevice> Renderiza(int nTipo, const QList<shell::Fila
 QString BibliotecaPreview();
 // A pending-transactions report of `filas` rows (about 46 a landscape page).
 std::unique_ptr<kit::PrinterDevice> PaginasPendientes(int filas);
+// A pending-transactions report (landscape) of `filas` rows with a value in every column.
+std::unique_ptr<kit::PrinterDevice> PendientesCompletas(int filas);
+// A sales-list report (portrait) of `filas` rows whose serials are "S1", "S2"...
+std::unique_ptr<kit::PrinterDevice> VentasCompletas(int filas);
 // What `programa` writes on its standard output (it is given 60 seconds).
 QString Salida(const QString& programa, const QStringList& argumentos);
 // The text lines of page `pagina` (from 1).

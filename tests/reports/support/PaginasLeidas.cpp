@@ -8,7 +8,6 @@
 #include <QFontMetricsF>
 #include <QPicture>
 #include <QProcess>
-#include <QCoreApplication>
 #include <QUrl>
 #include <QTemporaryDir>
 
@@ -29,28 +28,39 @@ bool Tinta(const QImage& imagen, int x, int y)
     return x >= 0 && y >= 0 && x < imagen.width() && y < imagen.height() && imagen.constScanLine(y)[x] < kTinta;
 }
 
-// The ink the two boxes share over all the ink in either (intersection over union), with `leida`
-// shifted by the best offset up to kCorrimiento; -1 when the preview's box holds no ink.
-double Parecido(const QImage& preview, const QImage& leida, const QRect& caja)
+// The ink the two boxes share over all the ink in either (intersection over union), `leida` shifted
+// by `corrimiento`; -1 when the preview's box holds no ink.
+double ParecidoCon(const QImage& preview, const QImage& leida, const QRect& caja, const QPoint& corrimiento)
 {
-    double mejor = -1;
+    int ambas = 0;
+    int alguna = 0;
+    int enLaPreview = 0;
+    for (int y = caja.top(); y <= caja.bottom(); ++y) {
+        for (int x = caja.left(); x <= caja.right(); ++x) {
+            const bool p = Tinta(preview, x, y);
+            const bool l = Tinta(leida, x + corrimiento.x(), y + corrimiento.y());
+            ambas += p && l;
+            alguna += p || l;
+            enLaPreview += p;
+        }
+    }
+    return enLaPreview == 0 ? -1 : double(ambas) / alguna;
+}
+
+// The same with the best shift up to kCorrimiento each way; `corrimiento` (the shift that served the
+// texts before) is tried first and takes the best one.
+double Parecido(const QImage& preview, const QImage& leida, const QRect& caja, QPoint& corrimiento)
+{
+    double mejor = ParecidoCon(preview, leida, caja, corrimiento);
+    if (mejor < 0 || mejor >= kParecido)
+        return mejor;
     for (int dy = -kCorrimiento; dy <= kCorrimiento; ++dy) {
         for (int dx = -kCorrimiento; dx <= kCorrimiento; ++dx) {
-            int ambas = 0;
-            int alguna = 0;
-            int enLaPreview = 0;
-            for (int y = caja.top(); y <= caja.bottom(); ++y) {
-                for (int x = caja.left(); x <= caja.right(); ++x) {
-                    const bool p = Tinta(preview, x, y);
-                    const bool l = Tinta(leida, x + dx, y + dy);
-                    ambas += p && l;
-                    alguna += p || l;
-                    enLaPreview += p;
-                }
+            const double parecido = ParecidoCon(preview, leida, caja, QPoint(dx, dy));
+            if (parecido > mejor) {
+                mejor = parecido;
+                corrimiento = QPoint(dx, dy);
             }
-            if (enLaPreview == 0)
-                return -1;
-            mejor = std::max(mejor, double(ambas) / alguna);
         }
     }
     return mejor;
@@ -76,7 +86,9 @@ QList<QImage> PaginasDelPdf(const QString& pdf)
 
 QStringList ComoPdf(const QStringList& documentos, const QString& carpeta)
 {
-    const QString perfil = QStringLiteral(QV_BINARY_DIR "/writer-test-conversion-%1").arg(QCoreApplication::applicationPid());
+    // One profile for the program's conversions: a fresh one costs the office's first start.
+    static const QTemporaryDir carpetaDelPerfil(QStringLiteral(QV_BINARY_DIR "/writer-test-conversion-XXXXXX"));
+    const QString perfil = carpetaDelPerfil.path();
     QProcess soffice;
     soffice.start(QStringLiteral("soffice"),
                   QStringList{QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
@@ -84,7 +96,6 @@ QStringList ComoPdf(const QStringList& documentos, const QString& carpeta)
                               QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), carpeta}
                       + documentos);
     soffice.waitForFinished(300000);
-    QDir(perfil).removeRecursively();
     QStringList pdfs;
     for (const QString& documento : documentos) {
         const QString pdf = QDir(carpeta).filePath(QFileInfo(documento).completeBaseName() + QStringLiteral(".pdf"));
@@ -121,12 +132,13 @@ QStringList TextosQueFaltan(const kit::PrinterDevice& device, int pagina, const 
     const QImage preview = PaginaDeLaPreview(device, pagina);
     const QPicture dispositivo; // texts are measured as the page file plays them
     QStringList faltan;
+    QPoint corrimiento;
     for (const kit::PageText& texto : kit::ReadPageFile(device.aMeta.at(pagina - 1)).texts) {
         if (texto.text.trimmed().isEmpty())
             continue;
         const QRectF medida = QFontMetricsF(texto.font, &dispositivo).tightBoundingRect(texto.text);
         const QRect caja = medida.translated(texto.position).toAlignedRect().adjusted(-kMargen, -kMargen, kMargen, kMargen);
-        const double parecido = Parecido(preview, leida, caja);
+        const double parecido = Parecido(preview, leida, caja, corrimiento);
         if (parecido < 0)
             faltan << QStringLiteral("\"%1\" (not drawn on the preview's page)").arg(texto.text);
         else if (parecido < kParecido)

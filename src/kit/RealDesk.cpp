@@ -1,6 +1,7 @@
 #include "kit/RealDesk.h"
 
 #include "kit/ClickPlayer.h"
+#include "kit/KeepOnScreen.h"
 #include "kit/Translations.h"
 #include "platform/Drives.h"
 
@@ -184,6 +185,7 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const Box& box, QWidget* parent)
     if (second)
         message->setEscapeButton(second);
     KeepLinesWhole(*message, parent);
+    KeepOnScreen(message.get());
     return message;
 }
 
@@ -223,6 +225,7 @@ std::unique_ptr<QFileDialog> MakeFileDialog(const FileRequest& request, QWidget*
             dialog->selectFile(request.defaultName);
     }
     ShowDrivePaths(*dialog);
+    KeepOnScreen(dialog.get());
     return dialog;
 }
 

@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QtTest>
 
 #include <clocale>
@@ -58,6 +60,14 @@ private slots:
         QTRY_COMPARE(model->index(data.row(), 1, data.parent()).data().toString(), QStringLiteral("2,00 KiB"));
         QCOMPARE(model->index(data.row(), 3, data.parent()).data().toString(), QStringLiteral("15/12/26 09:30"));
         QCOMPARE(model->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Última modificación"));
+        // Every column title of the detail view shows whole.
+        auto* detail = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(detail);
+        QHeaderView* header = detail->header();
+        for (int column = 1; column < header->count(); ++column) {
+            const QString title = model->headerData(column, Qt::Horizontal).toString();
+            QTRY_VERIFY2(header->sectionSize(column) >= header->fontMetrics().horizontalAdvance(title) + 8, qPrintable(title));
+        }
         auto* box = dialog->findChild<QDialogButtonBox*>();
         QVERIFY(box);
         QCOMPARE(box->button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Cancelar"));

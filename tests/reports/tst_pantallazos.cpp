@@ -7,6 +7,7 @@
 #include "kit/EntryField.h"
 #include "kit/PrinterDevice.h"
 #include "kit/Report.h"
+#include "kit/ResourceLibrary.h"
 #include "kit/ScriptedDesk.h"
 #include "reports/FormularioEmail.h"
 #include "reports/Preview.h"
@@ -67,6 +68,8 @@ private slots:
     {
         if (kit::DefaultPrinterName().isEmpty())
             QSKIP("no printer: the engine stops before it looks for the library");
+        kit::ResourceLibrary recursos(QStringLiteral(QV_BINARY_DIR "/quorvane.rcc")); // the main window's look
+        QVERIFY2(recursos.Load(), qPrintable(recursos.ErrorText()));
         std::unique_ptr<shell::MainWindow> ventana;
         {
             kit::ScriptedDesk desk; // the main window's own boxes are not the subject here

@@ -12,12 +12,15 @@
 
 namespace prueba {
 
-// The close box: the window manager's request reaches the window as a spontaneous close event.
+// The close box: the window manager's request reaches the window as a spontaneous close event, and
+// the window system hides the window when the event comes back accepted.
 inline void CierraConLaCaja(QWidget* ventana)
 {
     QCloseEvent cierre;
     QSpontaneKeyEvent::setSpontaneous(&cierre); // as the window system delivers it (sendEvent would clear it)
     QCoreApplication::instance()->notify(ventana, &cierre);
+    if (cierre.isAccepted() && ventana->isVisible())
+        ventana->hide();
 }
 
 struct CierreEnElPaso {

@@ -15,6 +15,7 @@
 #include "support/WriterDePrueba.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -124,6 +125,32 @@ private slots:
         QCOMPARE(servicios.cServidorYahoo, QStringLiteral("smtp.mail.yahoo.com"));
         QCOMPARE(servicios.cDominioYahoo, QStringLiteral("YAHOO.COM.AR"));
         QCOMPARE(servicios.cDominioGmail, QStringLiteral("gmail.com"));
+    }
+
+    // Tab in the body moves on to the next control, as in every form; the body keeps its text.
+    void tabLeavesTheBody()
+    {
+        kit::ScriptedDesk desk;
+        kit::DeskScope scope(desk);
+        QString cuerpo;
+        bool enElCuerpo = true;
+        bool enLaPantalla = false;
+        desk.QueueDialog("email", [&](kit::Dialog& d) {
+            auto* texto = d.ControlAs<QPlainTextEdit>(4024);
+            d.Window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(d.Window()));
+            texto->setFocus();
+            texto->selectAll();
+            QTest::keyClicks(texto, "hola");
+            QTest::keyClick(texto, Qt::Key_Tab);
+            cuerpo = texto->toPlainText();
+            enElCuerpo = texto->hasFocus();
+            enLaPantalla = QApplication::focusWidget() && QApplication::focusWidget()->window() == d.Window();
+        });
+        reports::FormularioEmail(QStringLiteral("/tmp/informe.docx"), nullptr);
+        QCOMPARE(cuerpo, QStringLiteral("hola"));
+        QVERIFY(!enElCuerpo);
+        QVERIFY(enLaPantalla);
     }
 
     // The form as it opens, the service choice and the SSL box's port choice.

@@ -131,6 +131,44 @@ QString CarpetaPdf()
 
 } // namespace
 
+QString PdfNuevo(const QDateTime& desde, const QString& nombre)
+{
+    const QDir carpeta(CarpetaPdf());
+    for (int intento = 0; intento < 600; ++intento) {
+        for (const QFileInfo& pdf : carpeta.entryInfoList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time)) {
+            if (pdf.lastModified() < desde)
+                break;
+            if (!pdf.fileName().contains(nombre, Qt::CaseInsensitive))
+                continue;
+            QThread::msleep(300); // the writer may still be finishing it
+            return pdf.filePath();
+        }
+        QThread::msleep(100);
+    }
+    return {};
+}
+
+QList<PalabraPdf> PalabrasPdf(const QString& pdf, QSizeF* hoja)
+{
+    QProcess proceso;
+    proceso.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                                 QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    proceso.waitForFinished(30000);
+    const QString html = QString::fromUtf8(proceso.readAllStandardOutput());
+    const QRegularExpression pagina(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\""));
+    if (const auto m = pagina.match(html); m.hasMatch() && hoja)
+        *hoja = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+    const QRegularExpression palabra(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    QList<PalabraPdf> palabras;
+    for (auto it = palabra.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        palabras.append({m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                               QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return palabras;
+}
+
 QString TextoPdfNuevo(const QDateTime& desde)
 {
     const QDir carpeta(CarpetaPdf());

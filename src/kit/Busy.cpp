@@ -72,7 +72,12 @@ bool IsBusyInput(QObject* receiver, QEvent* event)
 {
     if (BusyWindows().isEmpty() || !IsInput(event) || !receiver->isWidgetType())
         return false;
-    return IsBusy(static_cast<QWidget*>(receiver));
+    if (!IsBusy(static_cast<QWidget*>(receiver)))
+        return false;
+    // A close event that is merely dropped stays accepted and the window would close all the same.
+    if (event->type() == QEvent::Close)
+        event->ignore();
+    return true;
 }
 
 BusyScreen::BusyScreen(QWidget* anyWidgetOfTheScreen)

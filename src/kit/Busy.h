@@ -2,8 +2,8 @@
 // Busy screens and the wait cursor.
 //
 // While a screen runs a pass of requests and lets the window process pending messages, its own
-// buttons, keys, list clicks and cell edits are not acted on; it still repaints, its progress bar
-// moves and the pass's own message boxes work (they are other windows).
+// buttons, keys, list clicks and cell edits are not acted on, nor is the window's close box; it still
+// repaints, its progress bar moves and the pass's own message boxes work (they are other windows).
 //
 //   {
 //       kit::BusyScreen busy(dialog.Window());   // or any widget of the screen

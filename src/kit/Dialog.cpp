@@ -5,6 +5,7 @@
 #include "kit/Desk.h"
 #include "kit/EntryField.h"
 #include "kit/Guarded.h"
+#include "kit/KeepOnScreen.h"
 #include "kit/ResourceLibrary.h"
 #include "kit/Sound.h"
 
@@ -18,10 +19,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTextEdit>
 #include <QTimer>
 #include <QUiLoader>
 
@@ -125,6 +128,11 @@ Dialog::Dialog(const QString& templateName, QWidget* owner, const QString& root)
     enter->setObjectName(QString::fromLatin1(kEnterKeyName));
     for (QWidget* control : dialog->findChildren<QWidget*>())
         enter->Watch(control);
+    // A multi-line field takes its line breaks but, like every other control, passes Tab on.
+    for (QPlainTextEdit* text : dialog->findChildren<QPlainTextEdit*>())
+        text->setTabChangesFocus(true);
+    for (QTextEdit* text : dialog->findChildren<QTextEdit*>())
+        text->setTabChangesFocus(true);
     window_ = dialog;
     object_ = dialog;
     QObject::connect(qApp, &QApplication::focusChanged, dialog, [this](QWidget* old, QWidget*) {
@@ -259,6 +267,7 @@ int Dialog::Run(Placement placement)
     // A template laid out by coordinates is a dialog of fixed size.
     if (!window_->layout() && !window_->isSizeGripEnabled())
         SetFixedWindowSize(window_);
+    KeepOnScreen(window_);
     RefreshEnableRules();
     QTimer::singleShot(0, window_, [this] {
         if (onOpen_)

@@ -11,8 +11,8 @@
 //
 // Every QLineEdit of a template is a kit::EntryField. Push buttons are never "default" buttons:
 // Enter in an entry field, on a radio button, check box or combo box moves to the next control;
-// Enter or Space on a focused push button presses it; Esc and the close box close the dialog with
-// result 0.
+// Enter or Space on a focused push button presses it; Tab leaves a multi-line field as any other;
+// Esc and the close box close the dialog with result 0.
 //
 // Enable rules are re-evaluated when the dialog opens, after every button action (OnClick, Wire)
 // and whenever the focus leaves a control of the dialog. Actions run under the default error

@@ -98,7 +98,7 @@ bool RunHandled(const QString& where, const std::function<void()>& action)
     return false;
 }
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+Application::Application(int& argc, char** argv) : QApplication(UseProgramLocale(argc), argv)
 {
     InstallQtTranslations();
 }

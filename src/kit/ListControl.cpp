@@ -250,12 +250,16 @@ int ListControl::headerHeight() const
 {
     if (headerHeight_ > 0)
         return headerHeight_;
-    int lines = 1;
+    // Tall enough for every column's title lines in that column's own header font.
+    const QFont listFont = headerFontSet_ ? headerFont_ : font();
+    int height = QFontMetrics(listFont).lineSpacing() + 6;
     if (model_)
-        for (const ListColumn& def : model_->columns())
-            lines = std::max<int>(lines, def.header.count(QLatin1Char('\n')) + 1);
-    const QFontMetrics metrics(headerFontSet_ ? headerFont_ : font());
-    return metrics.lineSpacing() * lines + 6;
+        for (const ListColumn& def : model_->columns()) {
+            const int lines = int(def.header.count(QLatin1Char('\n'))) + 1;
+            const QFontMetrics metrics(def.headerFont ? *def.headerFont : listFont);
+            height = std::max(height, metrics.lineSpacing() * lines + 6);
+        }
+    return height;
 }
 
 int ListControl::selectorWidth() const
@@ -471,8 +475,7 @@ void ListControl::keyPressEvent(QKeyEvent* event)
         break;
     }
     const QString typed = event->text();
-    if (fastEdit_ && def.editable && def.kind == ListCellKind::Text && !control && !typed.isEmpty()
-        && typed.at(0).isPrint()) {
+    if (def.editable && def.kind == ListCellKind::Text && !control && !typed.isEmpty() && typed.at(0).isPrint()) {
         openEditor(typed);
         return;
     }

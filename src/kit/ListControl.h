@@ -5,8 +5,8 @@
 //
 // Behaviour screens rely on:
 // - space bar on a check cell toggles it; a check column with toggleOnClick also toggles on a click;
-// - Enter or a double click on an editable cell opens its in-place editor (with fast edit on, typing
-//   opens it too); Esc abandons the edit; leaving the editor any other way stores the text, through
+// - Enter, a double click or a typed key on an editable cell opens its in-place editor (the typed key
+//   is its first character); Esc abandons the edit; leaving the editor any other way stores the text, through
 //   the commit hook, which may refuse (the cell then keeps its value);
 // - a double click on any other cell runs the double-click action, when one is set;
 // - an empty list shows one blank placeholder row (no current row);
@@ -117,7 +117,7 @@ public:
     void setRecordSelector(bool on);
     void setVScroll(bool on);
     void setHScroll(bool on);
-    void setFastEdit(bool on) { fastEdit_ = on; }
+    void setFastEdit(bool on) { fastEdit_ = on; } // the look's value; typing opens an editor either way
     void setColDividers(ListDivider style);
     void setRowDividers(ListDivider style);
     void setColDividerComplete(bool on);           // column lines run below the last row to the bottom

@@ -143,8 +143,11 @@ bool PrintPages(const PrinterDevice& device, const QList<int>& pages, const QStr
     // output stays vector, so nothing is lost).
     job.setResolution(QPicture().logicalDpiY());
     job.setDocName(device.cDocument);
-    job.setFullPage(false);
     job.setPageOrientation(device.GetOrientation() == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    // The pages carry their own margins: each is played into the whole printable area, that is the
+    // sheet less only what the printer cannot reach.
+    job.setFullPage(true);
+    job.setPageMargins(job.pageLayout().minimumMargins(), job.pageLayout().units());
     QPainter painter;
     if (!painter.begin(&job))
         return fail(QStringLiteral("The print service refused the job"));
@@ -155,7 +158,7 @@ bool PrintPages(const PrinterDevice& device, const QList<int>& pages, const QStr
         if (!first)
             job.newPage();
         first = false;
-        const QRect area = painter.viewport();
+        const QRect area = job.pageLayout().paintRectPixels(job.resolution());
         PlayPageFile(painter, device.aMeta.at(page - 1), QRectF(area), device.nHorzRes, device.nVertRes);
     }
     painter.end();

@@ -1,6 +1,7 @@
 #include "kit/RealDesk.h"
 
 #include "kit/ClickPlayer.h"
+#include "kit/KeepOnScreen.h"
 #include "kit/Translations.h"
 #include "platform/Drives.h"
 
@@ -10,10 +11,12 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTreeView>
 #include <QUrl>
 #include <algorithm>
 #include <cstdlib>
@@ -146,6 +149,24 @@ QString QtFileFilter(const QString& pairs)
     return filters.join(QStringLiteral(";;"));
 }
 
+namespace {
+
+// The detail view's size, type and date columns take the width of their Spanish titles and values;
+// the name column takes the rest.
+void ShowWholeColumnTitles(QFileDialog& dialog)
+{
+    auto* detail = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!detail)
+        return;
+    QHeaderView* header = detail->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
+
+} // namespace
+
 RealDesk::RealDesk() = default;
 RealDesk::~RealDesk() = default;
 
@@ -184,6 +205,7 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const Box& box, QWidget* parent)
     if (second)
         message->setEscapeButton(second);
     KeepLinesWhole(*message, parent);
+    KeepOnScreen(message.get());
     return message;
 }
 
@@ -223,6 +245,8 @@ std::unique_ptr<QFileDialog> MakeFileDialog(const FileRequest& request, QWidget*
             dialog->selectFile(request.defaultName);
     }
     ShowDrivePaths(*dialog);
+    ShowWholeColumnTitles(*dialog);
+    KeepOnScreen(dialog.get());
     return dialog;
 }
 

@@ -8,6 +8,7 @@
 #include "kit/ResourceStrings.h"
 
 #include <QAbstractButton>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QProgressBar>
@@ -274,12 +275,14 @@ void RunReportPreview(Report& report, const QString& document, QWidget* owner, c
 {
     const QString printer = DefaultPrinterName();
     if (printer.isEmpty()) {
-        ShowStop(QStringLiteral("There is no printer installed."), QStringLiteral("Printer"));
+        ShowStop(QStringLiteral("No hay ninguna impresora instalada."), QStringLiteral("Error de impresion"));
         return;
     }
     ResourceLibrary library(libraryFile);
     if (!library.Load()) {
-        ShowStop(library.ErrorText(), QStringLiteral("Report"));
+        qWarning("%s", qPrintable(library.ErrorText()));
+        ShowStop(QFileInfo(libraryFile).fileName() + QStringLiteral(" no encontrado, imposible continuar..."),
+                 QStringLiteral("Error de impresion"));
         return;
     }
     std::unique_ptr<PrinterDevice> device = PrinterDevice::ForPrinter(printer, document);

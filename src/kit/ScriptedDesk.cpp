@@ -48,6 +48,8 @@ int ScriptedDesk::ShowBox(const Box& box, QWidget*)
 {
     boxes_.append(box);
     events_.append(QStringLiteral("box:") + box.title);
+    if (boxHook_)
+        boxHook_(box);
     if (!IsQuestion(box.kind))
         return 1;
     if (!answers_.empty()) {

@@ -52,6 +52,8 @@ public:
     const QStringList& Sounds() const { return sounds_; }
     // Runs while each such sound plays (the screen as the user sees it then).
     void WhileSoundPlays(std::function<void(const QString&)> hook) { soundHook_ = std::move(hook); }
+    // Runs while each box shows (the screens behind it as they are then).
+    void WhileBoxShows(std::function<void(const Box&)> hook) { boxHook_ = std::move(hook); }
     // Every cursor change in order: "wait" or "arrow".
     const QStringList& CursorChanges() const { return cursors_; }
     // The exit code asked of EndProgram, when it was called (the program is not ended).
@@ -89,6 +91,7 @@ private:
     QStringList cursors_;
     QStringList sounds_;
     std::function<void(const QString&)> soundHook_;
+    std::function<void(const Box&)> boxHook_;
     QStringList events_;
     int clicks_ = 0;
     int beeps_ = 0;

@@ -1,10 +1,19 @@
 #include "platform/MailMessage.h"
 
+#include "platform/Clock.h"
+
+#include <QLocale>
+#include <QUuid>
+
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string_view>
 
 namespace platform {
 
@@ -26,28 +35,216 @@ struct CurlDeleter {
 template <class T>
 using CurlPtr = std::unique_ptr<T, CurlDeleter>;
 
-// A header text with non-ASCII characters as an RFC 2047 encoded word (UTF-8, Base64).
-std::string HeaderText(const std::string& text)
+constexpr std::size_t kLongestHeaderLine = 76; // a line holding encoded words (RFC 2047)
+constexpr std::size_t kLongestEncodedWord = 75;
+
+std::string Base64(std::string_view bytes)
 {
-    bool ascii = true;
-    for (unsigned char c : text)
-        ascii = ascii && c >= 0x20 && c < 0x7f;
-    if (ascii)
-        return text;
     static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string encoded = "=?UTF-8?B?";
-    for (std::size_t i = 0; i < text.size(); i += 3) {
-        unsigned value = unsigned(static_cast<unsigned char>(text[i])) << 16;
-        if (i + 1 < text.size())
-            value |= unsigned(static_cast<unsigned char>(text[i + 1])) << 8;
-        if (i + 2 < text.size())
-            value |= unsigned(static_cast<unsigned char>(text[i + 2]));
+    std::string encoded;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        unsigned value = unsigned(static_cast<unsigned char>(bytes[i])) << 16;
+        if (i + 1 < bytes.size())
+            value |= unsigned(static_cast<unsigned char>(bytes[i + 1])) << 8;
+        if (i + 2 < bytes.size())
+            value |= unsigned(static_cast<unsigned char>(bytes[i + 2]));
         encoded += digits[(value >> 18) & 63];
         encoded += digits[(value >> 12) & 63];
-        encoded += i + 1 < text.size() ? digits[(value >> 6) & 63] : '=';
-        encoded += i + 2 < text.size() ? digits[value & 63] : '=';
+        encoded += i + 1 < bytes.size() ? digits[(value >> 6) & 63] : '=';
+        encoded += i + 2 < bytes.size() ? digits[value & 63] : '=';
     }
-    return encoded + "?=";
+    return encoded;
+}
+
+bool IsPrintableAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+}
+
+bool IsControl(char c)
+{
+    return (c >= 0 && c < 0x20) || c == 0x7f;
+}
+
+bool HasControl(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), IsControl);
+}
+
+// The text for a message about it: quoted, control characters written as "\xHH".
+std::string Shown(std::string_view text)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string shown = "\"";
+    for (char c : text) {
+        if (IsControl(c))
+            shown += std::string("\\x") + digits[(c >> 4) & 15] + digits[c & 15];
+        else
+            shown += c;
+    }
+    return shown + "\"";
+}
+
+// UTF-8 text as encoded words, the first at most `firstLength` characters long, the others at most 75;
+// a word never ends inside a character.
+std::vector<std::string> EncodedWords(std::string_view text, std::size_t firstLength)
+{
+    static const std::string open = "=?UTF-8?B?";
+    static const std::string close = "?=";
+    std::vector<std::string> words;
+    std::size_t length = firstLength;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t room = (length - open.size() - close.size()) / 4 * 3;
+        std::size_t end = std::min(text.size(), start + room);
+        while (end < text.size() && end > start + 1 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+        words.push_back(open + Base64(text.substr(start, end - start)) + close);
+        start = end;
+        length = kLongestEncodedWord;
+    }
+    return words;
+}
+
+bool IsAtext(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("!#$%&'*+-/=?^_`{|}~").find(c) != std::string_view::npos;
+}
+
+bool IsDomain(std::string_view domain)
+{
+    if (domain.empty() || domain.size() > 253)
+        return false;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(domain.find('.', start), domain.size());
+        const std::string_view label = domain.substr(start, end - start);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
+            return false;
+        if (!std::all_of(label.begin(), label.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; }))
+            return false;
+        if (end == domain.size())
+            return true;
+        start = end + 1;
+    }
+}
+
+// The pieces of a list between "," and ";" that stand outside quotes and angle brackets, trimmed.
+std::vector<std::string> ListPieces(const std::string& list)
+{
+    std::vector<std::string> pieces;
+    std::string piece;
+    bool quoted = false;
+    bool angled = false;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const char c = list[i];
+        if (quoted && c == '\\' && i + 1 < list.size()) {
+            piece += c;
+            piece += list[++i];
+            continue;
+        }
+        if (c == '"' && !angled)
+            quoted = !quoted;
+        else if (!quoted && c == '<')
+            angled = true;
+        else if (!quoted && c == '>')
+            angled = false;
+        if (!quoted && !angled && (c == ',' || c == ';')) {
+            pieces.push_back(Trimmed(piece));
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+    pieces.push_back(Trimmed(piece));
+    return pieces;
+}
+
+// A quoted string's text, without its quotes and escapes.
+std::string Unquoted(const std::string& quoted)
+{
+    std::string text;
+    for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
+        if (quoted[i] == '\\' && i + 2 < quoted.size())
+            ++i;
+        text += quoted[i];
+    }
+    return text;
+}
+
+// A display name as the header writes it: printable ASCII as one token (quoted when it needs it),
+// other text as encoded words short enough to stand after "From: ".
+std::vector<std::string> DisplayNameTokens(std::string name)
+{
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+        name = Unquoted(name);
+    if (!IsPrintableAscii(name))
+        return EncodedWords(name, kLongestHeaderLine - std::string_view("From: ").size());
+    if (name.find_first_of("()<>[]:;@\\,.\"") == std::string::npos)
+        return {name};
+    std::string quoted = "\"";
+    for (char c : name) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return {quoted + "\""};
+}
+
+// A header field: "Name:" and the tokens, each after a blank; where a token would take its line past
+// 76 characters and the line already holds one, the blank before it becomes a fold (CRLF, blank).
+std::string FoldedHeader(const std::string& name, const std::vector<std::string>& tokens)
+{
+    std::string header = name + ":";
+    std::size_t lineLength = header.size();
+    bool lineHasToken = false;
+    for (const std::string& token : tokens) {
+        if (lineHasToken && lineLength + 1 + token.size() > kLongestHeaderLine) {
+            header += "\r\n";
+            lineLength = 0;
+        }
+        header += " " + token;
+        lineLength += 1 + token.size();
+        lineHasToken = true;
+    }
+    return header;
+}
+
+// An address header: the addresses separated by ", ", each after its display name when it has one.
+std::string AddressHeader(const std::string& name, const std::vector<MailAddress>& addresses)
+{
+    std::vector<std::string> tokens;
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        const MailAddress& address = addresses[i];
+        if (!address.name.empty()) {
+            for (std::string& token : DisplayNameTokens(address.name))
+                tokens.push_back(std::move(token));
+            tokens.push_back("<" + address.address + ">");
+        } else {
+            tokens.push_back(address.address);
+        }
+        if (i + 1 < addresses.size())
+            tokens.back() += ",";
+    }
+    return FoldedHeader(name, tokens);
+}
+
+// The date as RFC 5322 writes it, with the local offset: "Tue, 15 Dec 2026 09:15:44 -0300".
+std::string DateHeaderValue(const QDateTime& moment)
+{
+    const int offset = moment.offsetFromUtc() / 60;
+    const QString zone = QStringLiteral("%1%2%3")
+                             .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                             .arg(std::abs(offset) / 60, 2, 10, QLatin1Char('0'))
+                             .arg(std::abs(offset) % 60, 2, 10, QLatin1Char('0'));
+    return (QLocale::c().toString(moment, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")) + zone).toStdString();
+}
+
+// A new message identifier: random, under the sender's domain.
+std::string MessageId(const std::string& sender)
+{
+    const std::string domain = sender.substr(sender.rfind('@') + 1);
+    return "<" + QUuid::createUuid().toString(QUuid::Id128).toStdString() + "@" + domain + ">";
 }
 
 // Adds a line to a libcurl list; false when out of memory (the list is kept as it was).
@@ -61,29 +258,69 @@ bool Append(CurlPtr<curl_slist>& list, const std::string& line)
     return true;
 }
 
-bool HasLineBreak(const std::string& text)
-{
-    return text.find_first_of("\r\n") != std::string::npos;
-}
-
 } // namespace
 
 std::vector<std::string> MailAddresses(const std::string& list)
 {
     std::vector<std::string> addresses;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        const std::size_t end = std::min(list.find_first_of(",;", start), list.size());
-        std::string piece = Trimmed(list.substr(start, end - start));
+    for (std::string piece : ListPieces(list)) {
         const auto open = piece.find('<');
         const auto close = piece.rfind('>');
         if (open != std::string::npos && close != std::string::npos && close > open)
             piece = Trimmed(piece.substr(open + 1, close - open - 1));
         if (!piece.empty())
             addresses.push_back(piece);
-        start = end + 1;
     }
     return addresses;
+}
+
+bool IsMailAddress(const std::string& address)
+{
+    const std::size_t at = address.find('@');
+    if (at == std::string::npos || at == 0 || at > 64 || address.find('@', at + 1) != std::string::npos)
+        return false;
+    const std::string_view local = std::string_view(address).substr(0, at);
+    if (local.front() == '.' || local.back() == '.' || local.find("..") != std::string_view::npos)
+        return false;
+    return std::all_of(local.begin(), local.end(), [](char c) { return c == '.' || IsAtext(c); }) &&
+           IsDomain(std::string_view(address).substr(at + 1));
+}
+
+std::optional<std::vector<MailAddress>> ParseMailAddresses(const std::string& list, std::string& why)
+{
+    if (HasControl(list)) {
+        why = "a line break or control character in the address list " + Shown(list);
+        return std::nullopt;
+    }
+    std::vector<MailAddress> addresses;
+    for (const std::string& piece : ListPieces(list)) {
+        if (piece.empty())
+            continue;
+        MailAddress address{piece, {}};
+        const std::size_t open = piece.rfind('<');
+        if (open != std::string::npos && piece.back() == '>') {
+            address.address = Trimmed(piece.substr(open + 1, piece.size() - open - 2));
+            address.name = Trimmed(piece.substr(0, open));
+            const bool quoted = address.name.size() >= 2 && address.name.front() == '"' && address.name.back() == '"';
+            if (!quoted && address.name.find_first_of("<>\"") != std::string::npos)
+                address.address.clear();
+        }
+        if (!IsMailAddress(address.address)) {
+            why = "not an address: " + Shown(piece);
+            return std::nullopt;
+        }
+        addresses.push_back(std::move(address));
+    }
+    return addresses;
+}
+
+std::string SubjectHeaderValue(const std::string& subject)
+{
+    if (IsPrintableAscii(subject))
+        return subject;
+    const std::string header =
+        FoldedHeader("Subject", EncodedWords(subject, kLongestHeaderLine - std::string_view("Subject: ").size()));
+    return header.substr(std::string_view("Subject: ").size());
 }
 
 bool MailMessage::Fail(std::string text)
@@ -109,12 +346,20 @@ bool MailMessage::Send()
     const std::string server = Trimmed(config.smtpServer);
     if (server.empty() || server.find_first_of("/@ ") != std::string::npos)
         return Fail("no valid SMTP server: " + config.smtpServer);
-    const std::vector<std::string> sender = MailAddresses(from);
-    const std::vector<std::string> recipients = MailAddresses(to);
-    if (sender.size() != 1 || recipients.empty())
+    std::string why;
+    const auto sender = ParseMailAddresses(from, why);
+    if (!sender)
+        return Fail("sender: " + why);
+    const auto recipients = ParseMailAddresses(to, why);
+    if (!recipients)
+        return Fail("recipients: " + why);
+    const auto blindCopies = ParseMailAddresses(bcc, why);
+    if (!blindCopies)
+        return Fail("blind copies: " + why);
+    if (sender->size() != 1 || recipients->empty())
         return Fail("a message needs one sender and at least one recipient");
-    if (HasLineBreak(from) || HasLineBreak(to) || HasLineBreak(subject))
-        return Fail("a line break in an address or the subject");
+    if (HasControl(subject))
+        return Fail("a line break or control character in the subject");
 
     CurlPtr<CURL> curl(curl_easy_init());
     if (!curl)
@@ -144,17 +389,24 @@ bool MailMessage::Send()
         set(CURLOPT_PASSWORD, Trimmed(config.sendPassword).c_str());
         set(CURLOPT_LOGIN_OPTIONS, "AUTH=*");
     }
-    const std::string mailFrom = "<" + sender.front() + ">";
+    const std::string mailFrom = "<" + sender->front().address + ">";
     set(CURLOPT_MAIL_FROM, mailFrom.c_str());
     CurlPtr<curl_slist> rcpt;
-    for (const std::vector<std::string>& list : {recipients, MailAddresses(bcc)})
-        for (const std::string& address : list)
-            if (!Append(rcpt, "<" + address + ">"))
+    for (const std::vector<MailAddress>* list : {&*recipients, &*blindCopies})
+        for (const MailAddress& address : *list)
+            if (!Append(rcpt, "<" + address.address + ">"))
                 return Fail("out of memory");
     set(CURLOPT_MAIL_RCPT, rcpt.get());
 
     CurlPtr<curl_slist> headers;
-    for (const std::string& header : {"From: " + Trimmed(from), "To: " + Trimmed(to), "Subject: " + HeaderText(subject)})
+    const std::string headerLines[] = {
+        "Date: " + DateHeaderValue(Clock::Now()),
+        AddressHeader("From", *sender),
+        AddressHeader("To", *recipients),
+        "Message-ID: " + MessageId(sender->front().address),
+        "Subject: " + SubjectHeaderValue(subject),
+    };
+    for (const std::string& header : headerLines)
         if (!Append(headers, header))
             return Fail("out of memory");
     set(CURLOPT_HTTPHEADER, headers.get());

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/AutomationObject.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,10 @@ struct MailConfiguration {
 };
 
 // One e-mail ("CDO.Message") sent over SMTP through libcurl. Server certificates and host names are
-// verified. With authentication the connection must be TLS (SMTPS, or STARTTLS that the server
+// verified. Every address field must hold addresses only ("a@b.c" or "Name <a@b.c>", separated by ","
+// or ";"): a line break or anything else refuses the message before a connection is made, so the
+// envelope holds exactly the addresses written. The message carries Date and Message-ID; a subject
+// with characters beyond ASCII goes as RFC 2047 encoded words, folded. With authentication the connection must be TLS (SMTPS, or STARTTLS that the server
 // offers): a password never goes over a plain connection. Without authentication a server that offers
 // no STARTTLS is spoken to in the clear (a local relay).
 //
@@ -51,7 +55,24 @@ private:
     std::string error_;
 };
 
-// The addresses of a list separated by "," or ";", each the part between "<" and ">" when it has one.
+// One piece of an address list: the address and the name shown with it ("" when none).
+struct MailAddress {
+    std::string address;
+    std::string name;
+};
+
+// The addresses of a list separated by "," or ";" (outside quotes), each the part between "<" and ">"
+// when it has one; empty pieces are skipped.
 std::vector<std::string> MailAddresses(const std::string& list);
+// The same list read strictly: nullopt, with the reason in `why`, when it holds a control character
+// (a line break among them) or a piece that is not an address.
+std::optional<std::vector<MailAddress>> ParseMailAddresses(const std::string& list, std::string& why);
+// Whether `address` is an address: a dot-atom local part, "@", a domain of letters, digits and hyphens.
+bool IsMailAddress(const std::string& address);
+
+// The Subject header's value: the text itself when it is printable ASCII, else UTF-8 Base64 encoded
+// words of at most 75 characters, none splitting a character, on lines of at most 76 characters
+// ("Subject: " before the first) joined by CRLF and a blank.
+std::string SubjectHeaderValue(const std::string& subject);
 
 } // namespace platform

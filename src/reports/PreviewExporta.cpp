@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 #include <QTemporaryDir>
 
 namespace reports {
@@ -23,20 +24,26 @@ namespace {
 
 const QString kSinWord = QStringLiteral("Para usar este proceso debe tener  \r\nInstalado Microsoft Word en su PC...");
 
-// The page file as an image at the device's resolution, the size the word processor gives it.
+// The page file as a picture of the whole page: one pixel per device pixel, declared at the device's
+// resolution, so that the word processor shows it at the page's size. The page is played while the
+// image declares the page file's own resolution (as the printer job does): a page file scales what it
+// plays by the ratio of the target's resolution to its own.
 QString PageImage(const kit::PrinterDevice& device, const QString& pageFile, const QDir& folder, int page)
 {
     QImage image(device.nHorzRes, device.nVertRes, QImage::Format_RGB32);
     image.fill(Qt::white);
-    const int dotsPerMeter = int(kit::PrinterDevice::kResolution / 0.0254 + 0.5);
-    image.setDotsPerMeterX(dotsPerMeter);
-    image.setDotsPerMeterY(dotsPerMeter);
+    const auto dotsPerMeter = [](double dpi) { return int(dpi / 0.0254 + 0.5); };
+    const QPicture recorded;
+    image.setDotsPerMeterX(dotsPerMeter(recorded.logicalDpiX()));
+    image.setDotsPerMeterY(dotsPerMeter(recorded.logicalDpiY()));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     if (!kit::PlayPageFile(painter, pageFile, QRectF(0, 0, image.width(), image.height()), image.width(), image.height()))
         throw platform::WordError("cannot read the page file " + pageFile.toStdString());
     painter.end();
+    image.setDotsPerMeterX(dotsPerMeter(kit::PrinterDevice::kResolution));
+    image.setDotsPerMeterY(dotsPerMeter(kit::PrinterDevice::kResolution));
     const QString file = folder.filePath(QStringLiteral("page%1.png").arg(page));
     if (!image.save(file))
         throw platform::WordError("cannot write " + file.toStdString());

@@ -20,6 +20,7 @@
 #include <QPdfPageNavigator>
 #include <QPdfView>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -81,6 +82,12 @@ MainWindow::MainWindow(AppState& app, Pantallas pantallas, QWidget* parent)
     setWindowIcon(QIcon(kit::Bitmap(QStringLiteral("recicle"))));
 
     setMenuBar(BUILDMENU(pantallas_, [this] { SalirDelMenu(); }, this));
+    // F10 opens the menu, as a bare Alt and Alt with a title's underlined letter do.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this, [this] {
+        if (menuBar()->isEnabled() && !menuBar()->actions().isEmpty())
+            menuBar()->setActiveAction(menuBar()->actions().constFirst());
+    });
 
     cliente_ = new QWidget(this);
     cliente_->setObjectName(QStringLiteral("cliente"));
@@ -368,7 +375,7 @@ QMenuBar* BUILDMENU(const Pantallas& pantallas, const std::function<void()>& sal
         return kit::AddMenuItem(menu, QString::fromUtf8(texto), QString::fromLatin1(bitmap), [accion] { Abre(accion); });
     };
 
-    QMenu* funciones = barra->addMenu(QStringLiteral("FUNCIONES DE TRAZABILIDAD"));
+    QMenu* funciones = barra->addMenu(QStringLiteral("&FUNCIONES DE TRAZABILIDAD"));
     item(funciones, "RECEPCION DE PRODUCTOS ", "b_xcamion", pantallas.recepcion);
     funciones->addSeparator();
     item(funciones, "TRAZA DE OPERACIONES INDIVIDUALES", "b_xpeople", pantallas.trazaManual);
@@ -381,19 +388,19 @@ QMenuBar* BUILDMENU(const Pantallas& pantallas, const std::function<void()>& sal
     funciones->addSeparator();
     item(funciones, "CONSULTAR STOCK DE UN PRODUCTO", "b_xlupa", pantallas.stock);
 
-    QMenu* bases = barra->addMenu(QStringLiteral("BASES DE DATOS"));
+    QMenu* bases = barra->addMenu(QStringLiteral("&BASES DE DATOS"));
     item(bases, "BASE DE DATOS DE GLNS DE ORIGEN", "b_xbrowse", pantallas.baseGlns);
     bases->addSeparator();
     item(bases, "BASE DE DATOS DE EVENTOS DE TRAZA", "b_xbrowse", pantallas.baseEventos);
 
-    QMenu* modo = barra->addMenu(QStringLiteral("MODO DE TRABAJO"));
+    QMenu* modo = barra->addMenu(QStringLiteral("&MODO DE TRABAJO"));
     modo->addAction(QStringLiteral("Prueba"));
     QAction* produccion = modo->addAction(QStringLiteral("Produccion"));
     produccion->setCheckable(true);
     produccion->setChecked(true);
     QObject::connect(produccion, &QAction::triggered, produccion, [produccion] { produccion->setChecked(true); });
 
-    QAction* fin = barra->addAction(QStringLiteral("SALIR"));
+    QAction* fin = barra->addAction(QStringLiteral("&SALIR"));
     fin->setObjectName(QStringLiteral("salir"));
     QObject::connect(fin, &QAction::triggered, barra, [salir] { kit::RunHandled(QStringLiteral("menu: SALIR"), salir); });
     return barra;

@@ -89,7 +89,7 @@ private:
 };
 
 // BUILDMENU: the pull-down menu of the main window, built once while the window is created;
-// `salir` is the action of its "SALIR" item.
+// `salir` is the action of its "SALIR" item. Each title opens with Alt and its first letter.
 QMenuBar* BUILDMENU(const Pantallas& pantallas, const std::function<void()>& salir, QWidget* parent);
 
 } // namespace shell

@@ -1,5 +1,7 @@
 #include "tracing/TrazaManual.h"
 
+#include "kit/Busy.h"
+
 #include "kit/Controls.h"
 #include "kit/Dialog.h"
 #include "kit/EntryField.h"
@@ -397,6 +399,7 @@ void FormularioManual::Envia()
         kit::ShowStop(QString::fromLatin1(kAvisoGtinSerie), QString::fromLatin1(shell::kTituloError));
         return;
     }
+    kit::BusyScreen ocupada(dlg_->Window());
     SendTransaccionManual({[this] { Redibuja(); }, QDir::currentPath()});
 }
 

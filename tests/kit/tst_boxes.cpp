@@ -308,6 +308,39 @@ private slots:
         QCOMPARE(box->button(QDialogButtonBox::Open)->text().remove(QLatin1Char('&')), QStringLiteral("Abrir"));
     }
 
+    // Boxes and file dialogs have no minimise box; a minimise the window manager makes all the same
+    // (taking the owner with it) is undone while they are shown.
+    void modalWindowsStayOnScreen_data()
+    {
+        QTest::addColumn<bool>("fileDialog");
+        QTest::newRow("message box") << false;
+        QTest::newRow("file dialog") << true;
+    }
+    void modalWindowsStayOnScreen()
+    {
+        QFETCH(bool, fileDialog);
+        QWidget owner;
+        owner.resize(300, 200);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        std::unique_ptr<QDialog> modal;
+        if (fileDialog)
+            modal = kit::MakeFileDialog({kit::FileMode::Open, "Importar", "Texto (*.txt)|*.txt|", "/", {}}, &owner);
+        else
+            modal = kit::MakeMessageBox({kit::BoxKind::Alert, "Aviso", "texto"}, &owner);
+        QVERIFY(!(modal->windowFlags() & Qt::WindowMinimizeButtonHint));
+        modal->show();
+        QVERIFY(QTest::qWaitForWindowExposed(modal.get()));
+        owner.setWindowState(Qt::WindowMinimized); // the window manager minimises the whole group
+        modal->setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(!modal->isMinimized() && !owner.isMinimized());
+        QVERIFY(modal->isVisible());
+        modal->hide();
+        owner.setWindowState(Qt::WindowMinimized); // with nothing modal over it, the owner may go
+        QCoreApplication::processEvents();
+        QVERIFY(owner.isMinimized());
+    }
+
     // The file dialog shows its folders as drive-letter paths.
     void fileDialogsShowDriveLetters()
     {

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <QCloseEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QtTest>
 
 namespace {
@@ -390,6 +392,55 @@ private slots:
         QCOMPARE(actions, 1);
         QCOMPARE(value, QStringLiteral("abc"));
         QCOMPARE(desk.Boxes().size(), 1);
+    }
+
+    // The window's close box (the window system's close request) is refused while a pass runs and
+    // obeyed once it has ended.
+    void closeBoxIgnoredWhileBusy()
+    {
+        kit::ScriptedDesk desk;
+        kit::DeskScope scope(desk);
+        kit::Dialog dialog("prueba");
+        bool openAfterClose = false;
+        desk.QueueDialog("prueba", [&](kit::Dialog& d) {
+            {
+                kit::BusyScreen busy(d.Window());
+                QCloseEvent request; // the window manager's request comes as a spontaneous event
+                QSpontaneKeyEvent::setSpontaneous(&request); // sendEvent would clear the flag
+                QCoreApplication::instance()->notify(d.Window(), &request);
+                QVERIFY(!request.isAccepted());
+                kit::ProcessPendingMessages();
+                openAfterClose = d.IsOpen();
+            }
+            QCloseEvent request;
+            QSpontaneKeyEvent::setSpontaneous(&request);
+            QCoreApplication::instance()->notify(d.Window(), &request);
+            QVERIFY(!d.IsOpen());
+        });
+        QCOMPARE(dialog.Run(), 0);
+        QVERIFY(openAfterClose);
+    }
+
+    // A modal screen has no minimise box, and neither it nor its owner leaves the screen while it runs.
+    void modalScreenAndOwnerStayOnScreen()
+    {
+        kit::ScriptedDesk desk;
+        kit::DeskScope scope(desk);
+        QWidget owner;
+        owner.resize(400, 300);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        kit::Dialog dialog("prueba", &owner);
+        bool restored = false;
+        desk.QueueDialog("prueba", [&](kit::Dialog& d) {
+            QVERIFY(!(d.Window()->windowFlags() & Qt::WindowMinimizeButtonHint));
+            owner.setWindowState(Qt::WindowMinimized);
+            d.Window()->setWindowState(Qt::WindowMinimized);
+            QTRY_VERIFY(!d.Window()->isMinimized() && !owner.isMinimized());
+            restored = d.IsOpen();
+        });
+        dialog.Run();
+        QVERIFY(restored);
     }
 
     void busyScreensNestAndStayPerWindow()

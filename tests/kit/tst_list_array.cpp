@@ -338,24 +338,53 @@ private slots:
         QCOMPARE(clicks.size(), 3);
     }
 
-    void fastEditStartsWithTheTypedKey()
+    // The first typed key opens the editor and is its first character, with the fast-edit look on
+    // or off; keys on a cell without an editor open nothing.
+    void typingStartsTheEditWithTheTypedKey_data()
     {
+        QTest::addColumn<bool>("fastEdit");
+        QTest::newRow("fast edit off") << false;
+        QTest::newRow("fast edit on") << true;
+    }
+    void typingStartsTheEditWithTheTypedKey()
+    {
+        QFETCH(bool, fastEdit);
         auto cols = receptionColumns();
         cols[Gtin].picture = "@!";
         cols[Gtin].editWidth = 20;
         ListArrayModel upper(cols);
         upper.setRows({row(false, false, "1", " ", "x")});
         list->setModel(&upper);
-        list->setCurrent(0, Gtin);
+        list->setFastEdit(fastEdit);
+        list->setCurrent(0, Id);
         QTest::keyClick(list, Qt::Key_A);
-        QVERIFY(!list->isEditing());                 // fast edit is off
-        list->setFastEdit(true);
+        QVERIFY(!list->isEditing());                 // not an editable cell
+        list->setCurrent(0, Gtin);
         QTest::keyClicks(list, "a");
         QVERIFY(list->isEditing());
+        QCOMPARE(list->editor()->text(), QStringLiteral("A"));
         QCOMPARE(list->editor()->maxLength(), 20);
         QTest::keyClicks(list->editor(), "bc1");
         QTest::keyClick(list->editor(), Qt::Key_Enter);
         QCOMPARE(upper.cell(0, Gtin), QVariant("ABC1"));
+    }
+
+    // The header is tall enough for every column's title lines in that column's own header font:
+    // a bold, larger two-line title is not cut at the top.
+    void headerHoldsTheTallestColumnTitle()
+    {
+        QFont grande = list->font();
+        grande.setPixelSize(QFontInfo(list->font()).pixelSize() + 6);
+        grande.setBold(true);
+        auto cols = receptionColumns();
+        cols[Id] = ListColumn::text("Id Global de\r\nTransacción", 90).withHeaderFont(grande);
+        ListArrayModel rows(cols);
+        rows.setRows({row(false, false, "1", "2", "x")});
+        list->setModel(&rows);
+        const int dosLineas = QFontMetrics(grande).lineSpacing() * 2;
+        QVERIFY2(list->headerHeight() >= dosLineas + 2,
+                 qPrintable(QStringLiteral("%1 < %2").arg(list->headerHeight()).arg(dosLineas + 2)));
+        QCOMPARE(list->header()->height(), list->headerHeight());
     }
 
     void emptyListShowsAPlaceholderRow()

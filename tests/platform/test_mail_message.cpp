@@ -1,7 +1,11 @@
 // The mail message over SMTP, against the sink on loopback.
+#include "platform/Clock.h"
 #include "platform/MailMessage.h"
+#include "support/CorreoRecibido.h"
 #include "support/SmtpSink.h"
 
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -112,6 +116,152 @@ TEST(MailMessage, AddressesOfAList)
 {
     EXPECT_EQ(platform::MailAddresses(" a@x ; Be <b@y>,, c@z  "), (std::vector<std::string>{"a@x", "b@y", "c@z"}));
     EXPECT_TRUE(platform::MailAddresses("   ").empty());
+
+    std::string why;
+    const auto list = platform::ParseMailAddresses(
+        "\"Pérez, Juan\" <jp@example.com>; ana.maria+ventas@farmacia-sur.com.ar,, <b@x>", why);
+    ASSERT_TRUE(list) << why;
+    ASSERT_EQ(list->size(), 3u);
+    EXPECT_EQ((*list)[0].address, "jp@example.com");
+    EXPECT_EQ((*list)[0].name, "\"Pérez, Juan\"");
+    EXPECT_EQ((*list)[1].address, "ana.maria+ventas@farmacia-sur.com.ar");
+    EXPECT_EQ((*list)[1].name, "");
+    EXPECT_EQ((*list)[2].address, "b@x");
+}
+
+// A line break (CR, LF, CR LF) or anything not an address in the sender, the recipients or the
+// blind copies: the message is refused before anything is sent.
+TEST(MailMessage, AddressFieldsRefuseLineBreaksAndWhatIsNotAnAddress)
+{
+    const std::string notAddresses[] = {
+        "uno@example.com\r\notro@example.com",
+        "uno@example.com\notro@example.com",
+        "uno@example.com\rotro@example.com",
+        "uno@example.com>\r\nRCPT TO:<otro@example.com",
+        "Uno <uno@example.com>\r\n",
+        "uno@example.com\t",
+        "uno@example.com otro@example.com",
+        "uno",
+        "uno@",
+        "@example.com",
+        "uno@@example.com",
+        "uno@example..com",
+        ".uno@example.com",
+        "uno@-example.com",
+        "Uno <uno@example.com",
+        "uno@example.com>",
+        "Uno <uno@example.com> <otro@example.com>",
+        "<uno@example.com, otro@example.com>",
+        "\"Uno <uno@example.com>",
+    };
+    struct Field {
+        const char* name;
+        std::string MailMessage::*value;
+        const char* error;
+    };
+    const Field fields[] = {
+        {"sender", &MailMessage::from, "sender: "},
+        {"recipients", &MailMessage::to, "recipients: "},
+        {"blind copies", &MailMessage::bcc, "blind copies: "},
+    };
+    SmtpSink sink(SmtpSink::Tls::None);
+    for (const Field& field : fields) {
+        for (const std::string& value : notAddresses) {
+            MailMessage mail = Message(sink, false, "", "");
+            mail.*field.value = value;
+            EXPECT_FALSE(mail.Send()) << field.name << ": " << value;
+            EXPECT_EQ(mail.LastError().rfind(field.error, 0), 0u) << field.name << ": " << value << " -> " << mail.LastError();
+        }
+    }
+    EXPECT_TRUE(sink.Messages().isEmpty());
+    EXPECT_TRUE(sink.Recipients().isEmpty());
+
+    MailMessage mail = Message(sink, false, "", "");
+    mail.bcc = "oculto@example.com; \"Otro, Oculto\" <otro@example.com>";
+    ASSERT_TRUE(mail.Send()) << mail.LastError();
+    EXPECT_EQ(sink.Recipients(), QStringList({"uno@example.com\ndos@example.com\noculto@example.com\notro@example.com\n"}));
+}
+
+// The header lines of a message file, each physical line on its own.
+QStringList HeaderLines(const QString& eml)
+{
+    QFile file(eml);
+    file.open(QIODevice::ReadOnly);
+    const QString text = QString::fromUtf8(file.readAll());
+    return text.left(text.indexOf("\r\n\r\n")).split("\r\n");
+}
+
+// The lines of header `name`: its first line and the folded ones after it.
+QStringList HeaderField(const QStringList& lines, const QString& name)
+{
+    QStringList field;
+    for (const QString& line : lines) {
+        if (!field.isEmpty() && !line.startsWith(' '))
+            break;
+        if (!field.isEmpty() || line.startsWith(name + ": "))
+            field << line;
+    }
+    return field;
+}
+
+TEST(MailMessage, CarriesDateMessageIdAndFoldedEncodedSubject)
+{
+    const QDateTime moment(QDate(2026, 12, 15), QTime(9, 30, 5), Qt::OffsetFromUTC, -3 * 3600);
+    platform::Clock::Set(moment);
+    SmtpSink sink(SmtpSink::Tls::None);
+    const std::string subjects[] = {
+        "Envío del listado de transacciones pendientes de confirmación — Farmacia Güemes, sucursal Ñuñoa, "
+        "año 2026: ¿está todo en orden? Atención: €€€ ½",
+        "Envío de Archivo",
+        "Envio de Archivo",
+        std::string(38, 'a') + "é" + std::string(40, 'b'), // "é" across the first word's end
+        "x€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€",                     // so is a "€"
+    };
+    QStringList ids;
+    for (const std::string& subject : subjects) {
+        MailMessage mail = Message(sink, false, "", "");
+        mail.to = "\"Pérez, Juan\" <jp@example.com>, dos@example.com";
+        mail.subject = subject;
+        ASSERT_TRUE(mail.Send()) << mail.LastError();
+        const QString eml = sink.MessageFiles().last();
+        const CorreoRecibido read = CorreoRecibido::Lee(eml);
+        ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+        EXPECT_TRUE(read.defects.isEmpty()) << subject << ": " << read.defects.join(", ").toStdString();
+        EXPECT_EQ(read.subject.toStdString(), subject);
+        EXPECT_EQ(read.date, "Tue, 15 Dec 2026 09:30:05 -0300");
+        EXPECT_EQ(qint64(read.dateEpoch), moment.toSecsSinceEpoch());
+        EXPECT_TRUE(QRegularExpression("^<[!-;=?-~]+@example\\.com>$").match(read.messageId).hasMatch())
+            << read.messageId.toStdString();
+        ids << read.messageId;
+        EXPECT_EQ(read.to, QStringList({"jp@example.com", "dos@example.com"}));
+        EXPECT_EQ(read.toNames.value(0), "Pérez, Juan");
+
+        const QStringList lines = HeaderField(HeaderLines(eml), "Subject");
+        ASSERT_FALSE(lines.isEmpty());
+        const bool ascii = std::all_of(subject.begin(), subject.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+        if (ascii) {
+            EXPECT_EQ(lines, QStringList({"Subject: " + QString::fromStdString(subject)}));
+            continue;
+        }
+        // Encoded words of at most 75 characters on lines of at most 76, each word whole UTF-8.
+        for (const QString& line : lines) {
+            EXPECT_LE(line.size(), 76) << line.toStdString();
+            const QString words = line.startsWith("Subject: ") ? line.mid(9) : line.mid(1);
+            for (const QString& word : words.split(' ')) {
+                EXPECT_LE(word.size(), 75) << word.toStdString();
+                const auto parts = QRegularExpression("^=\\?UTF-8\\?B\\?([A-Za-z0-9+/=]+)\\?=$").match(word);
+                ASSERT_TRUE(parts.hasMatch()) << word.toStdString();
+                QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                const QString text = utf8(QByteArray::fromBase64(parts.captured(1).toLatin1()));
+                EXPECT_FALSE(utf8.hasError()) << word.toStdString() << " splits a character";
+                EXPECT_FALSE(text.contains(QChar::ReplacementCharacter)) << word.toStdString();
+            }
+        }
+        if (subject.size() > 60)
+            EXPECT_GT(lines.size(), 1) << subject;
+    }
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
+    platform::Clock::Set(QDateTime());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The history screen against the simulator: opening values, the state items and their GLN filters,
 // the request and its copy, the walk with "PACIENTE", edge replies, clear, and the cancellation.
+#include "common/CierreEnElPaso.h"
 #include "kit/Dialog.h"
 #include "kit/EntryField.h"
 #include "kit/ListControl.h"
@@ -135,6 +136,29 @@ private slots:
         QCOMPARE(e.Copia("ConsultaHistorico_Req.xml"), esperado);
         QCOMPARE(e.sim.Requests(kOp).back().soapAction, e.sim.Url() + "/getTransaccionesWS");
         QVERIFY(e.Copia("ConsultaHistorico_Res.xml").endsWith("</S:Envelope>\x1A"));
+    }
+
+    // The close box is not obeyed while the query runs: every row is listed and the screen stays open.
+    void closeBoxIsIgnoredWhileTheQueryRuns()
+    {
+        Consultas e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        for (int i = 1; i <= 3; ++i)
+            e.Historico(tracesim::Estado::Informada, "111", kGln, "", "C" + std::to_string(i));
+        CierreEnElPaso cierre;
+        bool abiertaAlFinal = false;
+        QString cuenta;
+        Abre(e, [&](kit::Dialog& d) {
+            cierre.Arma(d.Window());
+            d.Button(kBuscar)->click();
+            cuenta = d.Label(kCuenta)->text();
+            abiertaAlFinal = d.IsOpen();
+        });
+        QVERIFY(cierre.pedido);
+        QVERIFY(cierre.ocupada);
+        QVERIFY(cierre.siguioAbierta);
+        QVERIFY(abiertaAlFinal);
+        QCOMPARE(cuenta, QStringLiteral("3"));
     }
 
     void thirtyOneRowsWrapTheBarAndDispensationsGoToThePatient()

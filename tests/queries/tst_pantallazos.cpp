@@ -12,6 +12,7 @@
 #include "shell/AppState.h"
 #include "shell/MainWindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QtTest>
 
@@ -46,6 +47,33 @@ private slots:
                 ? std::function<bool()>([&] { return queries::ConsultaPendientes(e.sinPausas); })
                 : std::function<bool()>([&] { return queries::CancelarTransacciones(e.sinPausas); });
         QVERIFY(abre());
+    }
+
+    // The pending and history lists after a search: headers whole, page and list icons dark.
+    void listas_data()
+    {
+        QTest::addColumn<QString>("plantilla");
+        QTest::addColumn<QString>("nombre");
+        QTest::newRow("pending") << "consultapendientes" << "16b-consultapendientes-lista";
+        QTest::newRow("history") << "cancelatransaccion" << "17b-cancelatransaccion-lista";
+    }
+
+    void listas()
+    {
+        QFETCH(QString, plantilla);
+        QFETCH(QString, nombre);
+        Consultas e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        QVERIFY(e.Pendientes(6));
+        for (int i = 1; i <= 6; ++i)
+            e.Historico(tracesim::Estado::Informada, "111", kGln, "", "H000" + std::to_string(i));
+        const auto ventana = VentanaPrincipal();
+        e.desk.QueueDialog(plantilla, [nombre](kit::Dialog& d) {
+            d.Button(4010)->click();
+            QVERIFY(Pantallazo(nombre, d.Window()));
+        });
+        QVERIFY(plantilla == QLatin1String("consultapendientes") ? reception::ConsultaPendientes(e.sinPausas)
+                                                                 : reception::CancelarTransacciones(e.sinPausas));
     }
 };
 

@@ -1,5 +1,6 @@
 // The pending-transactions screen against the simulator: opening values, filters and the request,
 // paging, the list walk and its edge replies, ticks and mark-all, and the answering of ticked rows.
+#include "common/CierreEnElPaso.h"
 #include "kit/Dialog.h"
 #include "kit/EntryField.h"
 #include "kit/ListControl.h"
@@ -428,6 +429,43 @@ private slots:
         QCOMPARE(pagina, QStringLiteral("1"));
         QCOMPARE(paginas, QStringLiteral("1"));
         QCOMPARE(cuenta, QStringLiteral("20"));
+    }
+
+    // The close box is not obeyed while the search or the answering runs: the pass goes to its end
+    // and the screen stays open.
+    void closeBoxIsIgnoredWhileAPassRuns_data()
+    {
+        QTest::addColumn<bool>("responde");
+        QTest::newRow("search") << false;
+        QTest::newRow("answer") << true;
+    }
+    void closeBoxIsIgnoredWhileAPassRuns()
+    {
+        QFETCH(bool, responde);
+        Consultas e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        QVERIFY(e.Pendientes(3));
+        CierreEnElPaso cierre;
+        bool abiertaAlFinal = false;
+        int filas = 0;
+        Abre(e, [&](kit::Dialog& d) {
+            if (!responde)
+                cierre.Arma(d.Window());
+            d.Button(kBuscar)->click();
+            if (responde) {
+                d.Button(kMarcar)->click();
+                cierre.Arma(d.Window());
+                d.Button(kAceptar)->click();
+            }
+            filas = Grid(d)->rowCount();
+            abiertaAlFinal = d.IsOpen();
+        });
+        QVERIFY(cierre.pedido);
+        QVERIFY(cierre.ocupada);
+        QVERIFY(cierre.siguioAbierta);
+        QVERIFY(abiertaAlFinal);
+        QCOMPARE(filas, 3);
+        QCOMPARE(e.sim.Requests("sendConfirmaTransacc").size(), size_t(responde ? 3 : 0));
     }
 
     void processingAnswersTickedRowsAndKeepsTheCopies()

@@ -5,7 +5,9 @@
 
 #include "kit/Controls.h"
 #include "kit/Dialog.h"
+#include "kit/ListControl.h"
 #include "kit/ResourceLibrary.h"
+#include "reception/FilaRecepcion.h"
 #include "reception/RecibeProductos.h"
 #include "shell/AppState.h"
 #include "shell/MainWindow.h"
@@ -14,6 +16,7 @@
 #include <QtTest>
 
 using namespace prueba;
+using namespace reception;
 
 class PantallazosTest : public prueba::PruebaDePantallazos {
     Q_OBJECT
@@ -28,6 +31,14 @@ private slots:
             for (const char* serie : {"ENA0001", "ENA0002", "ENA0003"})
                 Escanea(d, Codigo(QString::fromLatin1(serie)));
             QVERIFY(Pantallazo(QStringLiteral("15-trazarecepcion"), d.Window()));
+            // A key typed on an editable cell opens its editor with that key.
+            kit::ListControl* lista = Lista(d);
+            lista->setFocus();
+            lista->setCurrent(1, kNumeroSerial);
+            QTest::keyClicks(lista, QStringLiteral("E"));
+            QVERIFY(lista->isEditing());
+            QVERIFY(Pantallazo(QStringLiteral("15b-trazarecepcion-edicion"), d.Window()));
+            lista->abandonEdit();
         });
         QVERIFY(reception::RecibeProductos());
     }

@@ -1,5 +1,6 @@
 // The reception screen through the desk against the simulator: the scan, the import, the look-up,
 // the answers, the ticks and the removal of rows.
+#include "common/CierreEnElPaso.h"
 #include "kit/Dialog.h"
 #include "kit/EntryField.h"
 #include "kit/ListArrayModel.h"
@@ -252,6 +253,31 @@ private slots:
         QVERIFY(primero >= 0 && linea > primero && tercero > linea);
         QVERIFY(dump.endsWith("\r\n\x1A"));
         QVERIFY(e.Copia(QStringLiteral("GetTransaccionesNoConfirmadas_Req.xml")).contains("ENA0003"));
+    }
+
+    // The close box is not obeyed while the look-up runs: every row is looked up and the screen is
+    // still open when it ends.
+    void closeBoxIsIgnoredWhileTheLookUpRuns()
+    {
+        Recepcion e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        e.Pendiente("ENA0001");
+        e.Pendiente("ENA0002");
+        CierreEnElPaso cierre;
+        bool abiertaAlFinal = false;
+        e.desk.QueueDialog("trazarecepcion", [&](kit::Dialog& d) {
+            for (const char* serie : {"ENA0001", "ENA0002"})
+                Escanea(d, Codigo(QString::fromLatin1(serie)));
+            cierre.Arma(d.Window());
+            d.Button(4010)->click();
+            abiertaAlFinal = d.IsOpen();
+        });
+        QVERIFY(RecibeProductos());
+        QVERIFY(cierre.pedido);
+        QVERIFY(cierre.ocupada);
+        QVERIFY(cierre.siguioAbierta);
+        QVERIFY(abiertaAlFinal);
+        QCOMPARE(e.sim.Requests("getTransaccionesNoConfirmadas").size(), size_t(2));
     }
 
     void secondLookUpSendsOnlyTheRowsItMust()

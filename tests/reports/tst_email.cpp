@@ -5,14 +5,17 @@
 #include "kit/ResourceLibrary.h"
 #include "kit/ScriptedDesk.h"
 #include "platform/MailMessage.h"
+#include "platform/support/CorreoRecibido.h"
 #include "platform/support/SmtpSink.h"
 #include "reports/FormularioEmail.h"
 #include "reports/Preview.h"
 #include "shell/AppState.h"
 #include "support/Informes.h"
+#include "support/PaginasLeidas.h"
 #include "support/WriterDePrueba.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -122,6 +125,32 @@ private slots:
         QCOMPARE(servicios.cServidorYahoo, QStringLiteral("smtp.mail.yahoo.com"));
         QCOMPARE(servicios.cDominioYahoo, QStringLiteral("YAHOO.COM.AR"));
         QCOMPARE(servicios.cDominioGmail, QStringLiteral("gmail.com"));
+    }
+
+    // Tab in the body moves on to the next control, as in every form; the body keeps its text.
+    void tabLeavesTheBody()
+    {
+        kit::ScriptedDesk desk;
+        kit::DeskScope scope(desk);
+        QString cuerpo;
+        bool enElCuerpo = true;
+        bool enLaPantalla = false;
+        desk.QueueDialog("email", [&](kit::Dialog& d) {
+            auto* texto = d.ControlAs<QPlainTextEdit>(4024);
+            d.Window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(d.Window()));
+            texto->setFocus();
+            texto->selectAll();
+            QTest::keyClicks(texto, "hola");
+            QTest::keyClick(texto, Qt::Key_Tab);
+            cuerpo = texto->toPlainText();
+            enElCuerpo = texto->hasFocus();
+            enLaPantalla = QApplication::focusWidget() && QApplication::focusWidget()->window() == d.Window();
+        });
+        reports::FormularioEmail(QStringLiteral("/tmp/informe.docx"), nullptr);
+        QCOMPARE(cuerpo, QStringLiteral("hola"));
+        QVERIFY(!enElCuerpo);
+        QVERIFY(enLaPantalla);
     }
 
     // The form as it opens, the service choice and the SSL box's port choice.
@@ -287,6 +316,49 @@ private slots:
         QCOMPARE(desk.Sounds().size(), 1);
     }
 
+    // A line break (CR, LF, CR LF) or a text that is not an address in the sender, the recipients or
+    // the blind copies: the form's send-failure box and nothing reaches the server; the addresses
+    // the form shows are then exactly the envelope's.
+    void addressFieldsRefuseLineBreaksAndWhatIsNotAnAddress()
+    {
+        SmtpSink sink(SmtpSink::Tls::StartTls, "usuario", "clave");
+        kit::ScriptedDesk desk;
+        kit::DeskScope scope(desk);
+        const struct {
+            int id;
+            const char* error;
+        } campos[] = {{4005, "sender: "}, {4006, "recipients: "}, {4007, "blind copies: "}};
+        const QString malos[] = {QStringLiteral("uno@example.com\rotro@example.com"),
+                                 QStringLiteral("uno@example.com\notro@example.com"),
+                                 QStringLiteral("uno@example.com\r\notro@example.com"),
+                                 QStringLiteral("uno@example.com otro@example.com")};
+        int intentos = 0;
+        desk.QueueDialog("email", [&](kit::Dialog& d) {
+            for (const auto& campo : campos) {
+                for (const QString& malo : malos) {
+                    Rellena(d, sink.Port());
+                    d.Field(campo.id)->setText(malo);
+                    QCOMPARE(d.Field(campo.id)->text(), malo);
+                    d.Button(4011)->click();
+                    ++intentos;
+                    QCOMPARE(desk.Boxes().size(), intentos);
+                    QCOMPARE(desk.Boxes().last().title, QStringLiteral(" ERROR DE ENVIO"));
+                    QCOMPARE(desk.Boxes().last().text, kSinEnviar);
+                    QVERIFY(Estado(d).isEmpty());
+                    QVERIFY2(QString::fromStdString(Enviados().last().falla).startsWith(campo.error),
+                             Enviados().last().falla.c_str());
+                }
+            }
+            Rellena(d, sink.Port(), [](Datos& x) { x.oculta = QStringLiteral("Oculto <oculto@example.com>; otro@example.com"); });
+            d.Button(4011)->click();
+        });
+        reports::FormularioEmail({}, nullptr);
+        QCOMPARE(desk.Boxes().size(), intentos);
+        QCOMPARE(sink.Recipients(), QStringList({"uno@example.com\ndos@example.com\noculto@example.com\notro@example.com\n"}));
+        QCOMPARE(sink.Logins(), QStringLiteral("PLAIN tls=True ok=True\n"));
+        QCOMPARE(desk.Sounds(), QStringList({"tada"}));
+    }
+
     void userPasswordAndRecipientAreRequired()
     {
         kit::ScriptedDesk desk;
@@ -352,13 +424,15 @@ private slots:
         SmtpSink sink(SmtpSink::Tls::StartTls, "usuario", "clave");
         kit::ScriptedDesk desk;
         kit::DeskScope scope(desk);
-        reports::TPreview p(PaginasPendientes(120), BibliotecaPreview());
+        reports::TPreview p(PendientesCompletas(120), BibliotecaPreview());
         const int paginas = p.PageCount();
         QVERIFY(paginas >= 2);
         QString adjunto;
+        const QString asunto = QStringLiteral("Envío del listado: transacciones pendientes de confirmación");
         desk.QueueDialog("email", [&](kit::Dialog& d) {
             adjunto = d.Field(4019)->text();
             Rellena(d, sink.Port());
+            d.Field(4020)->setText(asunto);
             d.Button(4011)->click();
         });
         p.GeneraEmail();
@@ -375,6 +449,21 @@ private slots:
         QCOMPARE(sink.Messages().size(), 1);
         QVERIFY(sink.Messages()[0].contains("filename=\"" + nombre + "\""));
         QCOMPARE(desk.Sounds(), QStringList({"tada"}));
+
+        // The message as received: its headers, and the attached document's pages read back.
+        const QDir recibidos(dir.filePath("recibidos"));
+        QVERIFY(recibidos.mkpath("."));
+        const CorreoRecibido correo = CorreoRecibido::Lee(sink.MessageFiles().first(), recibidos.path());
+        QVERIFY2(correo.error.isEmpty(), qPrintable(correo.error));
+        QVERIFY2(correo.defects.isEmpty(), qPrintable(correo.defects.join(", ")));
+        QCOMPARE(correo.subject, asunto);
+        QVERIFY2(std::abs(correo.dateEpoch - QDateTime::currentSecsSinceEpoch()) < 600, qPrintable(correo.date));
+        QVERIFY2(correo.messageId.endsWith("@example.com>"), qPrintable(correo.messageId));
+        QCOMPARE(correo.attachments, QStringList({recibidos.filePath(nombre)}));
+        const QString pdf = ComoPdf(correo.attachments, dir.filePath("convertido")).value(0);
+        QVERIFY(!pdf.isEmpty());
+        const QStringList diferencias = DiferenciasConLaPreview(*p.oDevice, pdf);
+        QVERIFY2(diferencias.isEmpty(), qPrintable(diferencias.join("; ")));
     }
 
 private:

@@ -105,6 +105,58 @@ private slots:
         QCOMPARE(kit::DefaultPrinterName(), ImpresoraPdf());
     }
 
+    // Each page is played into the whole printable area (the PDF printer can reach the whole sheet):
+    // a text the page file has at x device pixels is printed at x times the sheet's width over the
+    // page's, whether near the left or the right edge.
+    void pagesFillTheWholePrintableArea()
+    {
+        kit::ScriptedDesk desk;
+        kit::DeskScope scope(desk);
+        const QList<shell::Fila> filas{Fila(16, {{3, QStringLiteral("T0001")}, {5, QStringLiteral("07795312002103")}})};
+        desk.QueueAnswer(kit::kAnswerYes); // wider than a landscape sheet: printed all the same
+        double primera = -1;
+        double pagina = -1;
+        int ancho = 0;
+        const QDateTime desde = QDateTime::currentDateTime();
+        EnLaPreview([&](reports::TPreview& p) {
+            const kit::PageContent contenido = kit::ReadPageFile(p.oDevice->aMeta.first());
+            for (const kit::PageText& t : contenido.texts) {
+                if (t.text.startsWith(QStringLiteral("Numero de")) && (primera < 0 || t.position.x() < primera))
+                    primera = t.position.x();
+                if (t.text.startsWith(QStringLiteral("Pag:")))
+                    pagina = t.position.x();
+            }
+            ancho = p.oDevice->nHorzRes;
+            p.ChangePrinter(ImpresoraPdf());
+            p.PrintPage();
+        });
+        QVERIFY(reports::RptTraza(3, {}, {&filas, nullptr}, nullptr));
+        QVERIFY(primera > 0 && pagina > primera && ancho > 0);
+        const QString pdf = PdfNuevo(desde, QStringLiteral("RECEPCION"));
+        QVERIFY2(!pdf.isEmpty(), "no PDF came out of the PDF printer");
+        QSizeF hoja;
+        const QList<PalabraPdf> palabras = PalabrasPdf(pdf, &hoja);
+        // The print service writes a landscape job on a portrait sheet turned a quarter: the page's
+        // left edge is then the sheet's bottom edge.
+        const bool girada = hoja.width() < hoja.height();
+        const double largo = girada ? hoja.height() : hoja.width();
+        QVERIFY(largo > 800); // A4 across: 842 points
+        const auto desdeLaIzquierda = [&](const QRectF& caja) { return girada ? hoja.height() - caja.bottom() : caja.left(); };
+        double xNumero = -1;
+        double xPag = -1;
+        for (const PalabraPdf& w : palabras) {
+            if (w.texto == QStringLiteral("Numero") && (xNumero < 0 || desdeLaIzquierda(w.caja) < xNumero))
+                xNumero = desdeLaIzquierda(w.caja);
+            if (w.texto.startsWith(QStringLiteral("Pag:")))
+                xPag = desdeLaIzquierda(w.caja);
+        }
+        const double escala = largo / ancho;
+        qInfo("first column at %.1f pt (page file %.1f pt), page header at %.1f pt (page file %.1f pt)", xNumero,
+              primera * escala, xPag, pagina * escala);
+        QVERIFY(qAbs(xNumero - primera * escala) < 1.0);
+        QVERIFY(qAbs(xPag - pagina * escala) < 1.0);
+    }
+
     void refusedJobNamesThePrinter()
     {
         kit::ScriptedDesk desk;

@@ -235,6 +235,26 @@ private slots:
         QCOMPARE(desk.Boxes().size(), 2);
     }
 
+    // The engine loads the preview library before it renders; without it, its message names the
+    // library's file and nothing is rendered or shown.
+    void missingPreviewLibraryStopsInSpanish()
+    {
+        if (kit::DefaultPrinterName().isEmpty())
+            QSKIP("no printer: the engine stops before it looks for the library");
+        kit::ScriptedDesk desk;
+        kit::DeskScope scope(desk);
+        kit::Report informe({QStringLiteral("PRUEBA")}, {{"ARIAL", 7, false}}, 0);
+        bool mostrada = false;
+        kit::RunReportPreview(informe, QStringLiteral("PRUEBA"), nullptr, QStringLiteral("/nonexistent/carpeta/Prev32.rcc"),
+                              [&](std::unique_ptr<kit::PrinterDevice>) { mostrada = true; });
+        QVERIFY(!mostrada);
+        QCOMPARE(desk.Boxes().size(), 1);
+        QCOMPARE(desk.Boxes().first().kind, kit::BoxKind::Stop);
+        QCOMPARE(desk.Boxes().first().title, QStringLiteral("Error de impresion"));
+        QCOMPARE(desk.Boxes().first().text, QStringLiteral("Prev32.rcc no encontrado, imposible continuar..."));
+        QVERIFY(!desk.CursorChanges().contains(QStringLiteral("wait"))); // nothing was rendered
+    }
+
     void progressStopEndsTheRendering()
     {
         kit::ResourceLibrary biblioteca(QCoreApplication::applicationDirPath() + QStringLiteral("/Prev32.rcc"));

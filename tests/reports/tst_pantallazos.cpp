@@ -5,13 +5,19 @@
 
 #include "kit/Dialog.h"
 #include "kit/EntryField.h"
+#include "kit/PrinterDevice.h"
+#include "kit/Report.h"
+#include "kit/ResourceLibrary.h"
 #include "kit/ScriptedDesk.h"
 #include "reports/FormularioEmail.h"
 #include "reports/Preview.h"
+#include "shell/MainWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 using namespace prueba;
@@ -37,9 +43,50 @@ private slots:
             d.Field(4006)->setText(QStringLiteral("drogueria@example.com, contador@example.com"));
             d.ControlAs<QPlainTextEdit>(4024)->setPlainText(QStringLiteral("Adjunto el listado de transacciones pendientes."));
             QVERIFY(Pantallazo(QStringLiteral("40-email"), d.Window()));
+            // Tab leaves the body for the next control.
+            auto* cuerpo = d.ControlAs<QPlainTextEdit>(4024);
+            cuerpo->setFocus();
+            QTest::keyClick(cuerpo, Qt::Key_Tab);
+            QVERIFY(!cuerpo->hasFocus());
+            QVERIFY(Pantallazo(QStringLiteral("40b-email-tab"), d.Window()));
         });
         reports::FormularioEmail(QStringLiteral("/home/farmacia/quorvane/TRANSACCIONES PENDIENTES_151226.docx"),
                                  preview.oWnd);
+    }
+
+    // The preview with its bar's icons in full contrast.
+    void preview()
+    {
+        reports::TPreview preview(PaginasPendientes(60), BibliotecaPreview());
+        preview.oWnd->showMaximized();
+        preview.PaintMeta();
+        QVERIFY(Pantallazo(QStringLiteral("39-preview"), preview.oWnd));
+    }
+
+    // The report engine's own message when the preview library is missing, through the real desk.
+    void motorSinBiblioteca()
+    {
+        if (kit::DefaultPrinterName().isEmpty())
+            QSKIP("no printer: the engine stops before it looks for the library");
+        kit::ResourceLibrary recursos(QStringLiteral(QV_BINARY_DIR "/quorvane.rcc")); // the main window's look
+        QVERIFY2(recursos.Load(), qPrintable(recursos.ErrorText()));
+        std::unique_ptr<shell::MainWindow> ventana;
+        {
+            kit::ScriptedDesk desk; // the main window's own boxes are not the subject here
+            kit::DeskScope scope(desk);
+            ventana = VentanaPrincipal();
+        }
+        bool tomada = false;
+        QTimer::singleShot(0, [&] {
+            QMessageBox* caja = nullptr;
+            QTRY_VERIFY((caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) != nullptr);
+            tomada = Pantallazo(QStringLiteral("41-motor-sin-biblioteca"), caja);
+            caja->accept();
+        });
+        kit::Report informe({QStringLiteral("PRUEBA")}, {{"ARIAL", 7, false}}, 0);
+        kit::RunReportPreview(informe, QStringLiteral("PRUEBA"), ventana.get(), QStringLiteral("/opt/quorvane/Prev32.rcc"),
+                              [](std::unique_ptr<kit::PrinterDevice>) {});
+        QVERIFY(tomada);
     }
 };
 

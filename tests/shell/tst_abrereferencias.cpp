@@ -60,7 +60,7 @@ public:
     QAction* ItemBases(const QString& texto) const
     {
         for (QAction* menu : ventana_->menuBar()->actions())
-            if (menu->text() == QLatin1String("BASES DE DATOS"))
+            if (QString(menu->text()).remove(QLatin1Char('&')) == QLatin1String("BASES DE DATOS"))
                 for (QAction* item : menu->menu()->actions())
                     if (item->text() == texto)
                         return item;

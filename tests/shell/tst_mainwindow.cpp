@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
@@ -30,6 +31,8 @@ private slots:
     void sizeIsRestoredAfterEveryResize();
     void barButtonsLockedUntilTheKey();
     void menuItemsAndLock();
+    void menuOpensFromTheKeyboard_data();
+    void menuOpensFromTheKeyboard();
     void loginStripAndStatusBar();
     void barRunsDownTheLeftEdge();
     void dateAndClockOpenTheDesktopSettings();
@@ -168,9 +171,13 @@ void MainWindowTest::menuItemsAndLock()
     QMenuBar* menu = ventana_->menuBar();
     QVERIFY(!menu->isEnabled());
     QStringList arriba;
-    for (QAction* a : menu->actions())
-        arriba << a->text();
+    QStringList teclas;
+    for (QAction* a : menu->actions()) {
+        arriba << QString(a->text()).remove(QLatin1Char('&'));
+        teclas << QKeySequence::mnemonic(a->text()).toString();
+    }
     QCOMPARE(arriba, (QStringList{"FUNCIONES DE TRAZABILIDAD", "BASES DE DATOS", "MODO DE TRABAJO", "SALIR"}));
+    QCOMPARE(teclas, (QStringList{"Alt+F", "Alt+B", "Alt+M", "Alt+S"}));
 
     const auto items = [&](int n) {
         QStringList textos;
@@ -198,6 +205,39 @@ void MainWindowTest::menuItemsAndLock()
     menu->actions().at(0)->menu()->actions().at(2)->trigger(); // no screen hooked
     QCOMPARE(abiertas_, QStringList{"eventos"});
     QCOMPARE(desk_.Clicks(), 0); // menu items play no click
+}
+
+void MainWindowTest::menuOpensFromTheKeyboard_data()
+{
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("modificador");
+    QTest::addColumn<int>("menu");
+    QTest::newRow("F10") << int(Qt::Key_F10) << int(Qt::NoModifier) << 0;
+    QTest::newRow("Alt+F") << int(Qt::Key_F) << int(Qt::AltModifier) << 0;
+    QTest::newRow("Alt+B") << int(Qt::Key_B) << int(Qt::AltModifier) << 1;
+    QTest::newRow("Alt+M") << int(Qt::Key_M) << int(Qt::AltModifier) << 2;
+}
+
+// Locked, the keys open nothing; after the key, each opens its pull-down.
+void MainWindowTest::menuOpensFromTheKeyboard()
+{
+    QFETCH(int, tecla);
+    QFETCH(int, modificador);
+    QFETCH(int, menu);
+    ventana_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(ventana_.get()));
+    QMenu* desplegable = ventana_->menuBar()->actions().at(menu)->menu();
+    QTest::keyClick(ventana_.get(), Qt::Key(tecla), Qt::KeyboardModifiers(modificador));
+    QCoreApplication::processEvents();
+    QVERIFY(!desplegable->isVisible());
+
+    QString clave = QStringLiteral("Clave1");
+    QVERIFY(ventana_->INGRESO(clave));
+    ventana_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(ventana_.get()));
+    QTest::keyClick(ventana_.get(), Qt::Key(tecla), Qt::KeyboardModifiers(modificador));
+    QTRY_VERIFY(desplegable->isVisible());
+    desplegable->close();
 }
 
 void MainWindowTest::loginStripAndStatusBar()

@@ -22,8 +22,11 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
 #include <QtTest>
+
+#include <tuple>
 
 using namespace shell;
 
@@ -72,10 +75,34 @@ private slots:
         };
         caja(QStringLiteral("02-caja-clave"), kit::BoxKind::Stop, QStringLiteral("ERROR"),
              QStringLiteral("Clave de ingreso incorrecta..."));
+        {
+            // Minimised by the window manager (which takes the owner with it), the box and the main
+            // window come straight back.
+            const std::unique_ptr<QMessageBox> mensaje = kit::MakeMessageBox(
+                {kit::BoxKind::Stop, QStringLiteral("ERROR"), QStringLiteral("Clave de ingreso incorrecta...")}, &ventana);
+            mensaje->show();
+            QVERIFY(QTest::qWaitForWindowExposed(mensaje.get()));
+            QTest::qWait(600);
+            mensaje->showMinimized();
+            QTest::qWait(600);
+            QTRY_VERIFY(!mensaje->isMinimized() && !ventana.isMinimized() && mensaje->isVisible());
+            QVERIFY(prueba::Pantallazo(QStringLiteral("02b-caja-tras-minimizar"), mensaje.get()));
+        }
 
         QString clave = QStringLiteral("secreta");
         QVERIFY(ventana.INGRESO(clave));
         QVERIFY(prueba::Pantallazo(QStringLiteral("03-principal"), &ventana));
+        for (const auto& [nombre, tecla, modificador] :
+             {std::tuple{QStringLiteral("03b-menu-f10"), Qt::Key_F10, Qt::NoModifier},
+              std::tuple{QStringLiteral("03c-menu-alt-b"), Qt::Key_B, Qt::AltModifier}}) {
+            ventana.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&ventana));
+            QTest::keyClick(&ventana, tecla, modificador);
+            QMenu* abierto = nullptr;
+            QTRY_VERIFY((abierto = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
+            QVERIFY(prueba::Pantallazo(nombre, &ventana));
+            abierto->close();
+        }
         caja(QStringLiteral("04-caja-faltan-datos"), kit::BoxKind::Alert, QStringLiteral(" MUCHA ATENCION..."),
              QStringLiteral("Antes de comenzar a usar el Sistema Quorvane debe ingresar   \r\n"
                             "Su GLN, NRO DE USUARIO y CONTRASEÑA en la pantalla de DATOS  \r\n\r\n"
@@ -116,6 +143,8 @@ private slots:
                 &ventana);
             archivo->show();
             QVERIFY(prueba::Pantallazo(QStringLiteral("13-archivo"), archivo.get()));
+            archivo->setViewMode(QFileDialog::Detail);
+            QVERIFY(prueba::Pantallazo(QStringLiteral("13b-archivo-detalle"), archivo.get()));
         }
         qputenv("QUORVANE_DRIVES", unidades);
 

@@ -2,6 +2,8 @@
 // Screenshots of the screens as a pharmacist sees them: with QV_SCREENSHOTS naming a folder and the
 // tests running on a real display (scripts/screenshots.sh: Xvfb at 1024 x 768 with a window manager),
 // the whole screen, window frames included, is saved as <folder>/<name>.png.
+#include "kit/Guarded.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -57,7 +59,7 @@ std::unique_ptr<shell::MainWindow> VentanaPrincipal();
     int main(int argc, char** argv)                                                                    \
     {                                                                                                  \
         prueba::PlataformaDePrueba();                                                                  \
-        QApplication app(argc, argv);                                                                  \
+        kit::Application app(argc, argv);                                                              \
         Clase test;                                                                                    \
         return QTest::qExec(&test, argc, argv);                                                        \
     }

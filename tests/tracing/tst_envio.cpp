@@ -1,5 +1,6 @@
 // The batch send of the sales screen against the service simulator: outcomes written into the rows
 // and the messages, the delete pass, the summary, send failures, locked rows and the copies.
+#include "common/CierreEnElPaso.h"
 #include "kit/Dialog.h"
 #include "kit/ListControl.h"
 #include "shell/AppState.h"
@@ -336,6 +337,28 @@ private slots:
         QVERIFY(e.Lee(1).borrada && e.Lee(2).borrada);
         QVERIFY(!e.Lee(3).flag);
         QCOMPARE(e.desk.Clicks(), 1); // the send button's own
+    }
+
+    // The close box is not obeyed while the batch runs: every ticked row is sent and the screen is
+    // still open when the batch ends.
+    void closeBoxIsIgnoredWhileTheBatchRuns()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        e.Agrega({Marcada("C1"), Marcada("C2"), Marcada("C3")});
+        CierreEnElPaso cierre;
+        bool abiertaAlFinal = false;
+        e.desk.QueueDialog("ventas", [&](kit::Dialog& d) {
+            cierre.Arma(d.Window());
+            d.Button(4012)->click();
+            abiertaAlFinal = d.IsOpen();
+        });
+        QVERIFY(tracing::TrazaVentas());
+        QVERIFY(cierre.pedido);
+        QVERIFY(cierre.ocupada);
+        QVERIFY(cierre.siguioAbierta);
+        QVERIFY(abiertaAlFinal);
+        QCOMPARE(e.sim.Requests("sendMedicamentos").size(), size_t(3));
     }
 
     void aRowFreedWhileWaitingGetsItsOutcome()

@@ -1,6 +1,8 @@
 // The send of the manual event form against the service simulator: the event road and the
 // reception road, their outcomes, colours and copies, and the results emptied when the send button
 // loses the focus.
+#include "common/CierreEnElPaso.h"
+#include "kit/Busy.h"
 #include "kit/Dialog.h"
 #include "kit/EntryField.h"
 #include "shell/AppState.h"
@@ -359,6 +361,41 @@ private slots:
                                                             + "</id_evento>"));
         QCOMPARE(v.resp, QStringLiteral("RECHAZADA"));
         QCOMPARE(v.mensaje, error);
+    }
+
+    // While the send runs (here, while its own box about the lost connection shows) the form does
+    // not obey its close box; it is still open once the send is over.
+    void closeBoxIsIgnoredWhileTheSendRuns()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        PreparaManual(e);
+        tracesim::Fault corte;
+        corte.kind = tracesim::FaultKind::Drop;
+        e.sim.ScriptFault("sendMedicamentos", 1, corte);
+        bool pedido = false;
+        bool ocupada = false;
+        bool siguioAbierta = false;
+        bool abiertaAlFinal = false;
+        e.desk.QueueDialog("trazamanual", [&](kit::Dialog& d) {
+            e.desk.WhileBoxShows([&](const kit::Box&) {
+                pedido = true;
+                ocupada = kit::IsBusy(d.Window());
+                CierraConLaCaja(d.Window());
+                siguioAbierta = d.IsOpen();
+            });
+            Elige(d.Combo(kEventos), IndiceEvento("111"));
+            Pack(d, "0606");
+            d.Button(kEnviar)->click();
+            abiertaAlFinal = d.IsOpen();
+        });
+        QVERIFY(tracing::TrazaManual());
+        e.desk.WhileBoxShows({});
+        QCOMPARE(e.desk.Boxes().size(), 1);
+        QVERIFY(pedido);
+        QVERIFY(ocupada);
+        QVERIFY(siguioAbierta);
+        QVERIFY(abiertaAlFinal);
     }
 
     void refusalsShowTheirText_data()

@@ -59,6 +59,15 @@ public:
     // The messages received, each as received, and the envelope recipients of each.
     QStringList Messages() const { return Files("*.eml"); }
     QStringList Recipients() const { return Files("*.rcpt"); }
+    // The files of the messages received, in order.
+    QStringList MessageFiles() const
+    {
+        QStringList paths;
+        const QDir dir(out_.path());
+        for (const QString& name : dir.entryList({"*.eml"}, QDir::Files, QDir::Name))
+            paths << dir.filePath(name);
+        return paths;
+    }
     // One line per login attempt: "<mechanism> tls=<True|False> ok=<True|False>".
     QString Logins() const { return Read(QDir(out_.path()).filePath("auth.log")); }
 

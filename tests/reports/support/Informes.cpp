@@ -53,6 +53,24 @@ std::unique_ptr<kit::PrinterDevice> PaginasPendientes(int filas)
     return Renderiza(1, &lista);
 }
 
+std::unique_ptr<kit::PrinterDevice> PendientesCompletas(int filas)
+{
+    QList<shell::Fila> lista;
+    for (int i = 1; i <= filas; ++i) {
+        const QString n = QString::number(i);
+        lista << Fila(17, {{3, "G" + n}, {4, "2026-12-10T10:30:00"}, {5, QStringLiteral("0779531200%1").arg(i, 4, 10, QLatin1Char('0'))},
+                           {6, "SERIE" + n}, {7, "IBUPROFENO 400 MG"}, {8, "7790000000017"}, {9, "DROGUERIA SUR"},
+                           {12, "DISPENSACION AL PACIENTE"}, {14, "F-" + n}, {16, "T" + n}, {17, "C" + n}});
+    }
+    return Renderiza(1, &lista);
+}
+
+std::unique_ptr<kit::PrinterDevice> VentasCompletas(int filas)
+{
+    TablaVentas ventas(filas);
+    return Renderiza(4, nullptr, &ventas.Tabla());
+}
+
 QString Salida(const QString& programa, const QStringList& argumentos)
 {
     QProcess proceso;
@@ -112,6 +130,44 @@ QString CarpetaPdf()
 }
 
 } // namespace
+
+QString PdfNuevo(const QDateTime& desde, const QString& nombre)
+{
+    const QDir carpeta(CarpetaPdf());
+    for (int intento = 0; intento < 600; ++intento) {
+        for (const QFileInfo& pdf : carpeta.entryInfoList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time)) {
+            if (pdf.lastModified() < desde)
+                break;
+            if (!pdf.fileName().contains(nombre, Qt::CaseInsensitive))
+                continue;
+            QThread::msleep(300); // the writer may still be finishing it
+            return pdf.filePath();
+        }
+        QThread::msleep(100);
+    }
+    return {};
+}
+
+QList<PalabraPdf> PalabrasPdf(const QString& pdf, QSizeF* hoja)
+{
+    QProcess proceso;
+    proceso.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                                 QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    proceso.waitForFinished(30000);
+    const QString html = QString::fromUtf8(proceso.readAllStandardOutput());
+    const QRegularExpression pagina(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\""));
+    if (const auto m = pagina.match(html); m.hasMatch() && hoja)
+        *hoja = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+    const QRegularExpression palabra(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    QList<PalabraPdf> palabras;
+    for (auto it = palabra.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        palabras.append({m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                               QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return palabras;
+}
 
 QString TextoPdfNuevo(const QDateTime& desde)
 {

@@ -6,6 +6,8 @@
 #include "shell/AppState.h"
 
 #include <QDate>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -31,6 +33,10 @@ std::unique_ptr<kit::PrinterDevice> Renderiza(int nTipo, const QList<shell::Fila
 QString BibliotecaPreview();
 // A pending-transactions report of `filas` rows (about 46 a landscape page).
 std::unique_ptr<kit::PrinterDevice> PaginasPendientes(int filas);
+// A pending-transactions report (landscape) of `filas` rows with a value in every column.
+std::unique_ptr<kit::PrinterDevice> PendientesCompletas(int filas);
+// A sales-list report (portrait) of `filas` rows whose serials are "S1", "S2"...
+std::unique_ptr<kit::PrinterDevice> VentasCompletas(int filas);
 // What `programa` writes on its standard output (it is given 60 seconds).
 QString Salida(const QString& programa, const QStringList& argumentos);
 // The text lines of page `pagina` (from 1).
@@ -53,5 +59,16 @@ QString ImpresoraPdf();
 // The text of the newest PDF of the PDF printer's output folder written after `desde`, waiting for it
 // up to 60 seconds; empty when none came.
 QString TextoPdfNuevo(const QDateTime& desde);
+// The newest PDF of the PDF printer's output folder written after `desde` whose name holds
+// `nombre`, waiting for it up to 60 seconds; empty when none came.
+QString PdfNuevo(const QDateTime& desde, const QString& nombre);
+
+// A word of a PDF page as pdftotext -bbox places it, in points from the sheet's top-left corner.
+struct PalabraPdf {
+    QString texto;
+    QRectF caja;
+};
+// The words of page 1 of `pdf`, and the sheet's size in points in `hoja`.
+QList<PalabraPdf> PalabrasPdf(const QString& pdf, QSizeF* hoja);
 
 } // namespace prueba

@@ -119,8 +119,8 @@ private slots:
         int ancho = 0;
         const QDateTime desde = QDateTime::currentDateTime();
         EnLaPreview([&](reports::TPreview& p) {
-            const kit::PageContent contenido = kit::ReadPageFile(p.oDevice->aMeta.first());
-            for (const kit::PageText& t : contenido.texts) {
+            const prueba::PageContent contenido = prueba::ReadPageFile(p.oDevice->aMeta.first());
+            for (const prueba::PageText& t : contenido.texts) {
                 if (t.text.startsWith(QStringLiteral("Numero de")) && (primera < 0 || t.position.x() < primera))
                     primera = t.position.x();
                 if (t.text.startsWith(QStringLiteral("Pag:")))

@@ -1,7 +1,7 @@
 #include "support/PaginasLeidas.h"
 
 #include "kit/MetaFileView.h"
-#include "kit/PageReader.h"
+#include "support/PageReader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -118,7 +118,7 @@ QImage PaginaDeLaPreview(const kit::PrinterDevice& device, int pagina)
 QStringList TextosDeLaPagina(const kit::PrinterDevice& device, int pagina)
 {
     QStringList textos;
-    for (const kit::PageText& texto : kit::ReadPageFile(device.aMeta.at(pagina - 1)).texts)
+    for (const prueba::PageText& texto : prueba::ReadPageFile(device.aMeta.at(pagina - 1)).texts)
         textos << texto.text;
     return textos;
 }
@@ -133,7 +133,7 @@ QStringList TextosQueFaltan(const kit::PrinterDevice& device, int pagina, const 
     const QPicture dispositivo; // texts are measured as the page file plays them
     QStringList faltan;
     QPoint corrimiento;
-    for (const kit::PageText& texto : kit::ReadPageFile(device.aMeta.at(pagina - 1)).texts) {
+    for (const prueba::PageText& texto : prueba::ReadPageFile(device.aMeta.at(pagina - 1)).texts) {
         if (texto.text.trimmed().isEmpty())
             continue;
         const QRectF medida = QFontMetricsF(texto.font, &dispositivo).tightBoundingRect(texto.text);

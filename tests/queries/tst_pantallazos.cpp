@@ -72,8 +72,8 @@ private slots:
             d.Button(4010)->click();
             QVERIFY(Pantallazo(nombre, d.Window()));
         });
-        QVERIFY(plantilla == QLatin1String("consultapendientes") ? reception::ConsultaPendientes(e.sinPausas)
-                                                                 : reception::CancelarTransacciones(e.sinPausas));
+        QVERIFY(plantilla == QLatin1String("consultapendientes") ? queries::ConsultaPendientes(e.sinPausas)
+                                                               : queries::CancelarTransacciones(e.sinPausas));
     }
 };
 

@@ -3,11 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHash>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSet>
-#include <QTabBar>
 #include <QWidget>
 
 #include <deque>
@@ -57,23 +55,6 @@ QWidget* FocusTaker(QWidget* widget)
             break;
     }
     return nullptr;
-}
-
-// Whether a click on `widget` makes something happen even when the focus does not move.
-bool ActsOnClick(QWidget* widget)
-{
-    for (QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget())
-        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QMenuBar*>(w) || qobject_cast<QTabBar*>(w))
-            return w->isEnabled();
-    return false;
-}
-
-QWidget* ButtonOf(QWidget* widget)
-{
-    for (QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget())
-        if (qobject_cast<QAbstractButton*>(w))
-            return w;
-    return widget;
 }
 
 struct HeldEvent {
@@ -132,31 +113,31 @@ public:
         return false;
     }
 
-    // A click that will not move the focus, or an accelerator, while the focus is in a control
-    // with a leave check: the check first.
+    // While the focus is in a control with a leave check: a click that moves the focus but reaches
+    // its control before Qt moves it (a click posted by the program), or the accelerator of a
+    // control that takes the focus, runs the check first. A control that takes no focus (the main
+    // window's bar) acts without it, as it always did.
     bool CheckBeforeActing(QObject* receiver, QEvent* event)
     {
         const bool press = IsPress(event);
-        if (depth_ > 0 || (!press && event->type() != QEvent::Shortcut))
+        if (depth_ > 0 || (!press && event->type() != QEvent::Shortcut) || !receiver->isWidgetType())
             return false;
         QWidget* focus = QApplication::focusWidget();
         const auto found = checks_.constFind(focus);
         if (found == checks_.constEnd())
             return false;
-        QWidget* target = receiver->isWidgetType() ? static_cast<QWidget*>(receiver) : nullptr;
-        if (target && (target == focus || focus->isAncestorOf(target)))
+        auto* target = static_cast<QWidget*>(receiver);
+        if (target == focus || focus->isAncestorOf(target) || target->window() != focus->window())
             return false;
-        QWidget* taker = target ? FocusTaker(target) : nullptr;
-        if (press) {
-            if (target->window() != focus->window() || (!taker && !ActsOnClick(target)))
-                return false;
-            if (event->spontaneous() && taker && taker != focus)
-                return false; // Qt moves the focus first: the focus-out runs the check
-        }
+        QWidget* taker = press ? FocusTaker(target) : target;
+        if (press && (!taker || taker == focus || event->spontaneous()))
+            return false; // no focus move, or Qt moves the focus first and the focus-out checks
+        if (!press && !(target->isEnabled() && (target->focusPolicy() & Qt::TabFocus)))
+            return false;
         const std::function<bool(QWidget*)> check = found.value();
         QPointer<QObject> alive(receiver);
         QPointer<QWidget> left(focus);
-        if (!check(press ? ButtonOf(target) : nullptr)) {
+        if (!check(press ? target : nullptr)) {
             if (press && alive)
                 dropReleaseIn_ = target->window();
             return true;
@@ -164,7 +145,7 @@ public:
         if (!alive)
             return true;
         LeaveCheckedScope checked(left);
-        if (press && !event->spontaneous() && taker && taker != QApplication::focusWidget())
+        if (press && taker != QApplication::focusWidget())
             taker->setFocus(Qt::MouseFocusReason);
         Deliver(receiver, event);
         return true;

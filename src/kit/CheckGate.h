@@ -7,10 +7,11 @@
 // the values the check left; when it refuses, the held input is dropped (mouse releases still
 // arrive, so that no button stays down).
 //
-// While the focus is in a control with a leave check, a click that would act without moving the
-// focus (a button that takes no focus, a click posted by the program) and an accelerator run that
-// check first; a refused check drops them. A click that moves the focus runs the check from the
-// control's focus-out, before the click reaches its target.
+// While the focus is in a control with a leave check, a click that moves the focus runs the check
+// from the control's focus-out, before the press reaches its target; a click posted by the program
+// (which Qt delivers without moving the focus) and the accelerator of a control that takes the
+// focus run it first here. A refused check drops them. A control that takes no focus acts without
+// the check (never while one runs).
 #include <functional>
 
 class QEvent;

@@ -18,8 +18,9 @@
 //
 // The check runs when the field is about to lose the focus to another control of its window (Tab,
 // Enter, a click), before that control acts: false keeps the focus in the field and a button
-// clicked to leave it is not pressed; true lets the focus go and the click act. A click or an
-// accelerator that acts without taking the focus runs the check first as well. While the check
+// clicked to leave it is not pressed; true lets the focus go and the click act. The accelerator of
+// a control that takes the focus runs the check first as well; a control that takes no focus acts
+// without it. While the check
 // runs, no other control acts: input arriving meanwhile is handled after it (dropped when it
 // refuses), and the window keeps painting. A button the mouse went down on reads as held down
 // (HeldDown) until the mouse comes up, so a check can let the user leave by the exit button. No

@@ -57,7 +57,7 @@ void WaitProcessing(int milliseconds)
 }
 
 // How the user leaves a field for a button.
-enum class Leave { QueuedClick, Click, ButtonTakingNoFocus, Accelerator };
+enum class Leave { QueuedClick, Click, Accelerator };
 
 } // namespace
 
@@ -310,10 +310,8 @@ private slots:
     {
         QTest::addColumn<Leave>("leave");
         QTest::addColumn<bool>("accept");
-        const QList<std::pair<const char*, Leave>> ways{{"queued click", Leave::QueuedClick},
-                                                        {"click", Leave::Click},
-                                                        {"button taking no focus", Leave::ButtonTakingNoFocus},
-                                                        {"accelerator", Leave::Accelerator}};
+        const QList<std::pair<const char*, Leave>> ways{
+            {"queued click", Leave::QueuedClick}, {"click", Leave::Click}, {"accelerator", Leave::Accelerator}};
         for (const auto& [name, leave] : ways) {
             QTest::newRow(qPrintable(QStringLiteral("%1, accepted").arg(name))) << leave << true;
             QTest::newRow(qPrintable(QStringLiteral("%1, refused").arg(name))) << leave << false;
@@ -344,8 +342,6 @@ private slots:
             steps << "action";
             seen = read;
         }, kit::Click::Silent);
-        if (leave == Leave::ButtonTakingNoFocus)
-            button->setFocusPolicy(Qt::NoFocus);
         if (leave == Leave::Accelerator)
             button->setText(QStringLiteral("&Aceptar"));
         field->setFocus();
@@ -355,7 +351,6 @@ private slots:
             queued::Click(button);
             break;
         case Leave::Click:
-        case Leave::ButtonTakingNoFocus:
             QTest::mouseClick(button, Qt::LeftButton);
             break;
         case Leave::Accelerator:
@@ -373,6 +368,24 @@ private slots:
         }
         if (leave == Leave::QueuedClick || leave == Leave::Click)
             QCOMPARE(QApplication::focusWidget(), accept ? static_cast<QWidget*>(button) : field);
+    }
+
+    // A button that takes no focus (as the main window's bar) acts without the check.
+    void buttonTakingNoFocusActsWithoutTheCheck()
+    {
+        OpenDialog open;
+        QVERIFY(open.Ready());
+        int checks = 0;
+        int actions = 0;
+        open.Field(4001)->SetCheck([&] { return ++checks < 0; });
+        open.dialog.OnClick(4003, [&] { ++actions; }, kit::Click::Silent);
+        open.Button(4003)->setFocusPolicy(Qt::NoFocus);
+        open.Field(4001)->setFocus();
+        QTest::mouseClick(open.Button(4003), Qt::LeftButton);
+        queued::Click(open.Button(4003));
+        QTRY_COMPARE(actions, 2);
+        QCOMPARE(checks, 0);
+        QCOMPARE(QApplication::focusWidget(), open.Field(4001));
     }
 
     // Keys and clicks that arrive while the check runs are handled after it, where the focus went;

@@ -106,12 +106,14 @@ bool ObtenerHistorico(ConsultaPantalla& p, const QString& cEstado)
     RangoMedidor(p, kVueltaMedidor);
     MedidorA(p, 0);
     int contador = 0;
-    for (std::string_view slice : service::ListSlices(reply.text, true)) {
-        PoneFila(p, FilaHistoricoDe(slice), LlenaPrimera(p));
+    ValoresLista lista(reply.text, ElementosHistorico(), true, p.modelo);
+    while (lista.Siguiente()) {
+        PoneFila(p, FilaHistoricoDe(lista), LlenaPrimera(p));
         if (++contador >= kVueltaMedidor)
             contador = 1;
         MueveMedidor(p, contador);
     }
+    VuelcaFilas(p);
 
     ListaAlPrincipio(p);
     const bool vacia = Filas(p) == 1 && CeldaVacia(p, 0, kHistIdGlobal);

@@ -86,12 +86,14 @@ bool ObtenerPendientes(ConsultaPantalla& p, int opcion, int& nPags)
 
     nPags = CantPaginas(reply.text);
     int contador = 0;
-    for (std::string_view slice : service::ListSlices(reply.text)) {
-        PoneFila(p, FilaPendienteDe(slice), LlenaPlaceholder(p));
+    ValoresLista lista(reply.text, ElementosPendiente(), false, p.modelo);
+    while (lista.Siguiente()) {
+        PoneFila(p, FilaPendienteDe(lista), LlenaPlaceholder(p));
         if (++contador >= kVueltaMedidor)
             contador = 1;
         MueveMedidor(p, contador);
     }
+    VuelcaFilas(p);
 
     Pausa(p);
     MedidorA(p, 0);

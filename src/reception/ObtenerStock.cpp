@@ -81,10 +81,12 @@ bool ObtenerStock(ConsultaPantalla& p, const QString& cCod)
 
     RangoMedidor(p, kMedidorLleno);
     int contador = 0;
-    for (std::string_view slice : service::ListSlices(reply.text)) {
+    ValoresLista lista(reply.text, ElementosStock(), false, p.modelo);
+    while (lista.Siguiente()) {
         MueveMedidor(p, ++contador);
-        PoneFila(p, FilaStockDe(cCod, slice), SinFilas(p));
+        PoneFila(p, FilaStockDe(cCod, lista), SinFilas(p));
     }
+    VuelcaFilas(p);
     if (SinFilas(p))
         kit::ShowAlert(QStringLiteral("NO SE ENCUENTRA ESTE PRODUCTO EN EL STOCK ACTUAL..."), QStringLiteral(" AVISO"));
     Cuenta(p, SinFilas(p) ? QStringLiteral("0") : QString::number(Filas(p)));

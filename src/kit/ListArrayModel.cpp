@@ -79,6 +79,20 @@ void PackedRow::addValue(const QVariant& value)
     ++cells_;
 }
 
+void PackedRow::clear()
+{
+    bytes_.resize(0);
+    cells_ = 0;
+}
+
+PackedRow PackedRow::compacted() const
+{
+    PackedRow copy;
+    copy.bytes_ = QByteArray(bytes_.constData(), bytes_.size());
+    copy.cells_ = cells_;
+    return copy;
+}
+
 void PackedRow::addShared(int index)
 {
     bytes_.append(kShared);

@@ -26,6 +26,11 @@ public:
     int cells() const { return cells_; }
     const QByteArray& bytes() const { return bytes_; }
 
+    // A row reused to build many: emptied with its room kept, and copied out at its exact size.
+    void clear();
+    void reserve(qsizetype bytes) { bytes_.reserve(bytes); }
+    PackedRow compacted() const;
+
     // The value of cell `column` of packed bytes (invalid past the last cell); `shared` holds the
     // texts of shared cells.
     static QVariant cellOf(const QByteArray& packed, int column, const QList<QByteArray>& shared);

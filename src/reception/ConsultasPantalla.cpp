@@ -99,6 +99,13 @@ ValoresLista::ValoresLista(std::string_view reply, std::span<const std::string_v
       fuente_(etiquetas.size(), std::string_view::npos),
       compartido_(etiquetas.size(), -1)
 {
+    fila_.reserve(4096);
+}
+
+kit::PackedRow& ValoresLista::NuevaFila()
+{
+    fila_.clear();
+    return fila_;
 }
 
 bool ValoresLista::Siguiente()
@@ -140,9 +147,17 @@ void ImprimeListado(ConsultaPantalla& p, int nTipo, const QString& cEstado, QWid
 
 void MueveMedidor(ConsultaPantalla& p, int valor)
 {
-    if (p.medidor)
+    const bool pinta = !p.mensajes.isValid() || p.mensajes.elapsed() >= kMsPorCuadro;
+    if (p.medidor) {
+        // A bar repaints itself at once at every step; between frames it only takes the value.
+        const bool suspende = !pinta && p.medidor->updatesEnabled();
+        if (suspende)
+            p.medidor->setUpdatesEnabled(false);
         p.medidor->setValue(std::clamp(valor, p.medidor->minimum(), p.medidor->maximum()));
-    if (!p.mensajes.isValid() || p.mensajes.elapsed() >= kMsPorCuadro)
+        if (suspende)
+            p.medidor->setUpdatesEnabled(true);
+    }
+    if (pinta)
         ProcesaMensajes(p);
 }
 

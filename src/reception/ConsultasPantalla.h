@@ -60,12 +60,15 @@ public:
     std::string_view Valor(size_t i) const { return lector_.Field(i); }
     // Adds that value to a row.
     void Agrega(kit::PackedRow& fila, size_t i);
+    // The row being built, empty (copy it out with compacted()).
+    kit::PackedRow& NuevaFila();
 
 private:
     service::ListReader lector_;
     kit::ListArrayModel* modelo_;
     std::vector<size_t> fuente_;   // per value: where the last one came from
     std::vector<int> compartido_;  // and its shared text, -1 while it has none
+    kit::PackedRow fila_;
 };
 
 // A list of the screen: the common look and the query screens' own, the list font, the columns.

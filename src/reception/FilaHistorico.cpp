@@ -53,14 +53,14 @@ kit::PackedRow FilaHistoricoDe(ValoresLista& valores)
 {
     // The event's text less its trailing blanks begins so exactly when the text itself does.
     const bool dispensacion = valores.Valor(kHistEvento).starts_with("DISPENSACION");
-    kit::PackedRow fila;
+    kit::PackedRow& fila = valores.NuevaFila();
     for (size_t i = 0; i < std::size(kElementos); ++i) {
         if (i == kHistRazonDestino && dispensacion)
             fila.addText(std::string_view("PACIENTE"));
         else
             valores.Agrega(fila, i);
     }
-    return fila;
+    return fila.compacted();
 }
 
 } // namespace reception

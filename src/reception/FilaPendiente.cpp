@@ -53,13 +53,13 @@ std::span<const std::string_view> ElementosPendiente()
 
 kit::PackedRow FilaPendienteDe(ValoresLista& valores)
 {
-    kit::PackedRow fila;
+    kit::PackedRow& fila = valores.NuevaFila();
     fila.addBool(false);
     fila.addBool(false);
     for (size_t i = 0; i < std::size(kElementos); ++i)
         valores.Agrega(fila, i);
     fila.addText(std::string_view(" "));
-    return fila;
+    return fila.compacted();
 }
 
 } // namespace reception

@@ -48,11 +48,12 @@ QPoint PosicionMenu(const QAbstractButton* boton, QWidget* principal)
     return area ? area->mapToGlobal(enDialogo) : boton->window()->mapToGlobal(enDialogo);
 }
 
-// A package's row as the list keeps it: the blank row with the GTIN and the serial. A row like the
-// one before it (empty lines, for one) shares its bytes.
-kit::PackedRow FilaPaqueteEmpacada(const PaqueteEntregado& paquete, const QList<kit::PackedRow>& anteriores)
+// A package's row as the list keeps it, built in `fila`: the blank row with the GTIN and the serial.
+// A row like the one before it (empty lines, for one) shares its bytes.
+kit::PackedRow FilaPaqueteEmpacada(const PaqueteEntregado& paquete, const QList<kit::PackedRow>& anteriores,
+                                   kit::PackedRow& fila)
 {
-    kit::PackedRow fila;
+    fila.clear();
     fila.addBool(false);
     fila.addBool(false);
     for (int c = kIdTransaccion; c < kGtin; ++c)
@@ -63,7 +64,7 @@ kit::PackedRow FilaPaqueteEmpacada(const PaqueteEntregado& paquete, const QList<
         fila.addText(std::string_view(" "));
     if (!anteriores.isEmpty() && anteriores.last().bytes() == fila.bytes())
         return anteriores.last();
-    return fila;
+    return fila.compacted();
 }
 
 } // namespace
@@ -104,9 +105,13 @@ void ImportarDatos(RecepcionPantalla& pantalla, int tipo)
     }
     // The rows are gathered first, so that a file that fails half-way changes nothing.
     QList<kit::PackedRow> nuevas;
+    kit::PackedRow fila;
+    fila.reserve(256);
+    const auto agrega = [&nuevas, &fila](const PaqueteEntregado& p) {
+        nuevas.append(FilaPaqueteEmpacada(p, nuevas, fila));
+    };
     QString motivo;
-    if (!LeeEntrega(ruta, [&nuevas](const PaqueteEntregado& p) { nuevas.append(FilaPaqueteEmpacada(p, nuevas)); },
-                    motivo)) {
+    if (!LeeEntrega(ruta, agrega, motivo)) {
         kit::ShowStop(QStringLiteral("NO SE PUDO LEER EL ARCHIVO ") + QFileInfo(ruta).fileName()
                           + QStringLiteral("\r\n") + motivo,
                       QStringLiteral(" ERROR"));

@@ -75,6 +75,21 @@ ConsultaHistorico ValoresHistorico(const shell::AppState& app, const QString& cE
     return v;
 }
 
+void ListaHistorico(ConsultaPantalla& p, std::string_view reply)
+{
+    RangoMedidor(p, kVueltaMedidor);
+    MedidorA(p, 0);
+    int contador = 0;
+    ValoresLista lista(reply, ElementosHistorico(), true, p.modelo);
+    while (lista.Siguiente()) {
+        PoneFila(p, FilaHistoricoDe(lista), LlenaPrimera(p));
+        if (++contador >= kVueltaMedidor)
+            contador = 1;
+        MueveMedidor(p, contador);
+    }
+    VuelcaFilas(p);
+}
+
 bool ObtenerHistorico(ConsultaPantalla& p, const QString& cEstado)
 {
     shell::AppState& app = shell::App();
@@ -103,17 +118,7 @@ bool ObtenerHistorico(ConsultaPantalla& p, const QString& cEstado)
     if (reply.outcome == service::Outcome::ErrorReply)
         kit::ShowAlert(QString::fromStdString(reply.errorText), QString::fromLatin1(tracing::kTituloError));
 
-    RangoMedidor(p, kVueltaMedidor);
-    MedidorA(p, 0);
-    int contador = 0;
-    ValoresLista lista(reply.text, ElementosHistorico(), true, p.modelo);
-    while (lista.Siguiente()) {
-        PoneFila(p, FilaHistoricoDe(lista), LlenaPrimera(p));
-        if (++contador >= kVueltaMedidor)
-            contador = 1;
-        MueveMedidor(p, contador);
-    }
-    VuelcaFilas(p);
+    ListaHistorico(p, reply.text);
 
     ListaAlPrincipio(p);
     const bool vacia = Filas(p) == 1 && CeldaVacia(p, 0, kHistIdGlobal);

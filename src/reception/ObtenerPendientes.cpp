@@ -59,6 +59,19 @@ int CantPaginas(std::string_view reply)
     return int(paginas);
 }
 
+void ListaPendientes(ConsultaPantalla& p, std::string_view reply)
+{
+    int contador = 0;
+    ValoresLista lista(reply, ElementosPendiente(), false, p.modelo);
+    while (lista.Siguiente()) {
+        PoneFila(p, FilaPendienteDe(lista), LlenaPlaceholder(p));
+        if (++contador >= kVueltaMedidor)
+            contador = 1;
+        MueveMedidor(p, contador);
+    }
+    VuelcaFilas(p);
+}
+
 bool ObtenerPendientes(ConsultaPantalla& p, int opcion, int& nPags)
 {
     shell::AppState& app = shell::App();
@@ -85,15 +98,7 @@ bool ObtenerPendientes(ConsultaPantalla& p, int opcion, int& nPags)
         kit::ShowAlert(QString::fromStdString(reply.errorText), QString::fromLatin1(tracing::kTituloError));
 
     nPags = CantPaginas(reply.text);
-    int contador = 0;
-    ValoresLista lista(reply.text, ElementosPendiente(), false, p.modelo);
-    while (lista.Siguiente()) {
-        PoneFila(p, FilaPendienteDe(lista), LlenaPlaceholder(p));
-        if (++contador >= kVueltaMedidor)
-            contador = 1;
-        MueveMedidor(p, contador);
-    }
-    VuelcaFilas(p);
+    ListaPendientes(p, reply.text);
 
     Pausa(p);
     MedidorA(p, 0);

@@ -52,6 +52,18 @@ std::string RequestGetConsultaStock(const service::ServiceAccount& account, cons
     return service::BuildRequest(account, spec);
 }
 
+void ListaStock(ConsultaPantalla& p, const QString& cCod, std::string_view reply)
+{
+    RangoMedidor(p, kMedidorLleno);
+    int contador = 0;
+    ValoresLista lista(reply, ElementosStock(), false, p.modelo);
+    while (lista.Siguiente()) {
+        MueveMedidor(p, ++contador);
+        PoneFila(p, FilaStockDe(cCod, lista), SinFilas(p));
+    }
+    VuelcaFilas(p);
+}
+
 bool ObtenerStock(ConsultaPantalla& p, const QString& cCod)
 {
     shell::AppState& app = shell::App();
@@ -79,14 +91,7 @@ bool ObtenerStock(ConsultaPantalla& p, const QString& cCod)
         return false;
     }
 
-    RangoMedidor(p, kMedidorLleno);
-    int contador = 0;
-    ValoresLista lista(reply.text, ElementosStock(), false, p.modelo);
-    while (lista.Siguiente()) {
-        MueveMedidor(p, ++contador);
-        PoneFila(p, FilaStockDe(cCod, lista), SinFilas(p));
-    }
-    VuelcaFilas(p);
+    ListaStock(p, cCod, reply.text);
     if (SinFilas(p))
         kit::ShowAlert(QStringLiteral("NO SE ENCUENTRA ESTE PRODUCTO EN EL STOCK ACTUAL..."), QStringLiteral(" AVISO"));
     Cuenta(p, SinFilas(p) ? QStringLiteral("0") : QString::number(Filas(p)));

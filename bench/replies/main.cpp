@@ -42,6 +42,7 @@
 #include <QTemporaryDir>
 #include <libxml/parser.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -106,7 +107,7 @@ std::string ReplyCopy(const char* name)
 double LibXml2Parse(const std::string& reply)
 {
     std::vector<double> times;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         const double start = bench::ThreadCpu();
         xmlDocPtr doc = xmlReadMemory(reply.data(), int(reply.size()), nullptr, nullptr, XML_PARSE_NONET);
         times.push_back(bench::ThreadCpu() - start);
@@ -114,7 +115,7 @@ double LibXml2Parse(const std::string& reply)
             return -1;
         xmlFreeDoc(doc);
     }
-    return bench::Median(times);
+    return *std::min_element(times.begin(), times.end());
 }
 
 int MeasureQuery(const QString& list, const std::string& url)
@@ -163,12 +164,12 @@ int MeasureQuery(const QString& list, const std::string& url)
     const long peak = StatusKb("VmHWM");
     const int rows = model.rowCount();
 
-    // The same reply sorted and listed again, without the transport and the copy on disk (the median of
-    // three rounds).
+    // The same reply sorted and listed again, without the transport and the copy on disk. Both this and
+    // libxml2's parse take the least of five rounds: the one the loaded machine disturbed least.
     const std::string text = ReplyCopy(copy);
     const size_t size = text.size();
     std::vector<double> rounds;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         model.setBlankRow();
         std::string once = text;
         const double again = bench::ThreadCpu();
@@ -181,7 +182,7 @@ int MeasureQuery(const QString& list, const std::string& url)
             reception::ListaStock(screen, QString::fromLatin1(kGtin), reply.text);
         rounds.push_back(bench::ThreadCpu() - again);
     }
-    const double fill = bench::Median(rounds);
+    const double fill = *std::min_element(rounds.begin(), rounds.end());
     const double parse = LibXml2Parse(text);
     std::printf("measured: rows %d fill %.6f parse %.6f idle %ld peak %ld reply %zu ok %d query %.6f\n", rows, fill,
                 parse, idle, peak, size, ok && model.rowCount() == rows ? 1 : 0, query);

@@ -102,6 +102,17 @@ ValoresLista::ValoresLista(std::string_view reply, std::span<const std::string_v
     fila_.reserve(4096);
 }
 
+void ValoresLista::AgregaComun(kit::PackedRow& fila, const QString& texto)
+{
+    if (!modelo_) {
+        fila.addText(texto);
+        return;
+    }
+    if (comun_ < 0)
+        comun_ = modelo_->share(texto.toStdString());
+    fila.addShared(comun_);
+}
+
 kit::PackedRow& ValoresLista::NuevaFila()
 {
     fila_.clear();

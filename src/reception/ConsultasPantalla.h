@@ -60,6 +60,8 @@ public:
     std::string_view Valor(size_t i) const { return lector_.Field(i); }
     // Adds that value to a row.
     void Agrega(kit::PackedRow& fila, size_t i);
+    // Adds a text every row of the list holds (kept once by the list).
+    void AgregaComun(kit::PackedRow& fila, const QString& texto);
     // The row being built, empty (copy it out with compacted()).
     kit::PackedRow& NuevaFila();
 
@@ -69,6 +71,7 @@ private:
     std::vector<size_t> fuente_;   // per value: where the last one came from
     std::vector<int> compartido_;  // and its shared text, -1 while it has none
     kit::PackedRow fila_;
+    int comun_ = -1;               // the shared text of AgregaComun
 };
 
 // A list of the screen: the common look and the query screens' own, the list font, the columns.

@@ -30,7 +30,7 @@ std::span<const std::string_view> ElementosStock()
 kit::PackedRow FilaStockDe(const QString& gtin, ValoresLista& valores)
 {
     kit::PackedRow& fila = valores.NuevaFila();
-    fila.addText(gtin);
+    valores.AgregaComun(fila, gtin);
     for (size_t i = 0; i < std::size(kElementos); ++i)
         valores.Agrega(fila, i);
     return fila.compacted();

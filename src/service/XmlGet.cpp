@@ -118,13 +118,13 @@ void ListReader::Scan()
     size_t longest = kList.size();
     for (const std::string& tag : tags_)
         longest = std::max(longest, tag.size());
-    auto indexOf = [this](std::string_view name) -> int {
-        if (name == kList)
-            return int(tags_.size());
+    // A name is a field's, the walk's "list", or both (a field named "list").
+    auto note = [this](std::string_view name, bool closing, uint32_t at) {
         for (size_t i = 0; i < tags_.size(); ++i)
             if (tags_[i] == name)
-                return int(i);
-        return -1;
+                (closing ? places_[i].closes : places_[i].opens).push_back(at);
+        if (name == kList)
+            (closing ? places_.back().closes : places_.back().opens).push_back(at);
     };
     const char* const text = reply_.data();
     const size_t size = reply_.size();
@@ -140,11 +140,9 @@ void ListReader::Scan()
         if (gt) {
             const size_t end = size_t(static_cast<const char*>(gt) - text);
             const std::string_view name(text + from, end - from);
-            if (const int open = indexOf(name); open >= 0)
-                places_[size_t(open)].opens.push_back(uint32_t(i));
+            note(name, false, uint32_t(i));
             if (name.starts_with('/'))
-                if (const int close = indexOf(name.substr(1)); close >= 0)
-                    places_[size_t(close)].closes.push_back(uint32_t(i));
+                note(name.substr(1), true, uint32_t(i));
         }
         i = from;
     }

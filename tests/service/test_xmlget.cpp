@@ -244,6 +244,15 @@ TEST(ListReader, RandomRepliesReadAsTheWalkReads)
     }
 }
 
+// A field may bear the walk's own name: it reads the element's content like any other field.
+TEST(ListReader, AFieldNamedListReadsLikeTheOthers)
+{
+    const std::string reply = "<?xml v<list>o\xa2><retur\xff\xff?cionl></list><n<list><list>x</list></list>";
+    constexpr std::string_view tags[] = {"list", "a"};
+    EXPECT_EQ(OnePass(reply, tags, false), BySlices(reply, tags, false));
+    EXPECT_EQ(OnePass(reply, tags, true).at(0).at(0), "o\xa2><retur\xff\xff?cionl>");
+}
+
 // A reply too large for 32-bit places falls back to the slice walk; the rule is the same for a
 // name the scan cannot take.
 TEST(ListReader, UnusualTagNamesFallBackToTheSliceWalk)

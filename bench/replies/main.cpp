@@ -136,7 +136,7 @@ int MeasureQuery(const QString& list, const std::string& url)
     reception::ConsultaPantalla screen;
     screen.listado = &control;
     screen.modelo = &model;
-    screen.medidor = &meter;
+    screen.medidor.SetBar(&meter);
     screen.cuenta = &count;
     screen.carpetaCopias = QDir::currentPath();
     kit::ScriptedDesk desk;

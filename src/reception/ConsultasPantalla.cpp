@@ -18,16 +18,8 @@ namespace reception {
 
 namespace {
 
-constexpr qint64 kMsPorCuadro = 100;
 // A repeated value shorter than this costs less in the row than a shared text.
 constexpr size_t kLargoCompartido = 16;
-
-void ProcesaMensajes(ConsultaPantalla& p)
-{
-    VuelcaFilas(p);
-    p.mensajes.start();
-    kit::ProcessPendingMessages();
-}
 
 QVariant Celda(const ConsultaPantalla& p, int fila, int columna)
 {
@@ -78,6 +70,8 @@ void PoneFila(ConsultaPantalla& p, kit::PackedRow fila, bool llena)
     } else {
         p.porMostrar.append(std::move(fila));
     }
+    if (!p.volcado.isValid() || p.volcado.elapsed() >= kit::kMeterFrame.count())
+        VuelcaFilas(p);
 }
 
 void VuelcaFilas(ConsultaPantalla& p)
@@ -90,6 +84,7 @@ void VuelcaFilas(ConsultaPantalla& p)
     }
     p.porMostrar.clear();
     p.reemplazan = false;
+    p.volcado.start();
 }
 
 ValoresLista::ValoresLista(std::string_view reply, std::span<const std::string_view> etiquetas,
@@ -154,39 +149,6 @@ void ImprimeListado(ConsultaPantalla& p, int nTipo, const QString& cEstado, QWid
     const QList<shell::Fila> filas = p.modelo ? p.modelo->rows() : QList<shell::Fila>();
     reports::RptTraza(nTipo, cEstado, {&filas, nullptr}, owner);
     ListaAlPrincipio(p);
-}
-
-void MueveMedidor(ConsultaPantalla& p, int valor)
-{
-    const bool pinta = !p.mensajes.isValid() || p.mensajes.elapsed() >= kMsPorCuadro;
-    if (p.medidor) {
-        // A bar repaints itself at once at every step; between frames it only takes the value.
-        const bool suspende = !pinta && p.medidor->updatesEnabled();
-        if (suspende)
-            p.medidor->setUpdatesEnabled(false);
-        p.medidor->setValue(std::clamp(valor, p.medidor->minimum(), p.medidor->maximum()));
-        if (suspende)
-            p.medidor->setUpdatesEnabled(true);
-    }
-    if (pinta)
-        ProcesaMensajes(p);
-}
-
-void MedidorA(ConsultaPantalla& p, int valor)
-{
-    if (p.medidor)
-        p.medidor->setValue(std::clamp(valor, p.medidor->minimum(), p.medidor->maximum()));
-    ProcesaMensajes(p);
-}
-
-void RangoMedidor(ConsultaPantalla& p, int maximo)
-{
-    p.mensajes.invalidate();
-    if (!p.medidor)
-        return;
-    // A range of 0 to 0 would make a busy indicator of the bar: an empty pass keeps it at 0.
-    p.medidor->setRange(0, std::max(maximo, 1));
-    p.medidor->setValue(0);
 }
 
 void Pausa(const ConsultaPantalla& p)

@@ -5,11 +5,11 @@
 #include "kit/Dialog.h"
 #include "kit/ListArrayModel.h"
 #include "kit/ListControl.h"
+#include "kit/ProgressMeter.h"
 #include "service/XmlGet.h"
 #include "shell/AppState.h"
 
 #include <QDate>
-#include <QElapsedTimer>
 #include <QFont>
 #include <QList>
 #include <QPointer>
@@ -32,18 +32,19 @@ struct OpcionesConsultas {
     std::chrono::milliseconds pausaPendientes{2000};
     std::chrono::milliseconds pausaHistorico{1000};
     std::chrono::milliseconds pausaStock{1500};
+    std::chrono::milliseconds cuadroMedidor{kit::kMeterFrame}; // tests see every move of the bar with 0
 };
 
 struct ConsultaPantalla {
     QPointer<kit::ListControl> listado;   // oListado
     QPointer<kit::ListArrayModel> modelo; // the rows it shows
-    QPointer<QProgressBar> medidor;       // oMeter
+    kit::ProgressMeter medidor;           // oMeter
     QPointer<QLabel> cuenta;              // the row count text
     std::function<void()> refresca;       // the dialog redisplays its entry fields
     std::chrono::milliseconds pausa{0};   // after a query, processing messages
     QString carpetaCopias;                // request and reply copies (the current folder)
 
-    QElapsedTimer mensajes;               // when pending messages were last processed
+    QElapsedTimer volcado;                // when rows were last handed to the list
     QList<kit::PackedRow> porMostrar;     // rows read and not yet handed to the list
     bool reemplazan = false;              // those rows replace the list's
 };
@@ -83,7 +84,7 @@ void ListaVacia(ConsultaPantalla& p);
 int Filas(const ConsultaPantalla& p);
 bool CeldaVacia(const ConsultaPantalla& p, int fila, int columna);
 // A row of values fills the placeholder when `llena` says so, otherwise it is appended. The rows
-// reach the list together each time pending messages are processed, and with VuelcaFilas.
+// reach the list together, once per frame of the bar and with VuelcaFilas.
 void PoneFila(ConsultaPantalla& p, kit::PackedRow fila, bool llena);
 void VuelcaFilas(ConsultaPantalla& p);
 // First row, redrawn, focused.
@@ -92,12 +93,6 @@ void ListaAlPrincipio(ConsultaPantalla& p);
 // `owner`; then the list at its first row.
 void ImprimeListado(ConsultaPantalla& p, int nTipo, const QString& cEstado, QWidget* owner);
 
-// The bar at `valor`; pending messages are processed at most ten times a second (a repaint per row
-// would cost more than the row).
-void MueveMedidor(ConsultaPantalla& p, int valor);
-// The bar at `valor` and pending messages processed now.
-void MedidorA(ConsultaPantalla& p, int valor);
-void RangoMedidor(ConsultaPantalla& p, int maximo);
 // Waits p.pausa while pending messages are processed.
 void Pausa(const ConsultaPantalla& p);
 

@@ -77,15 +77,15 @@ ConsultaHistorico ValoresHistorico(const shell::AppState& app, const QString& cE
 
 void ListaHistorico(ConsultaPantalla& p, std::string_view reply)
 {
-    RangoMedidor(p, kVueltaMedidor);
-    MedidorA(p, 0);
+    p.medidor.SetRange(kVueltaMedidor);
+    p.medidor.MoveNow(0);
     int contador = 0;
     ValoresLista lista(reply, ElementosHistorico(), true, p.modelo);
     while (lista.Siguiente()) {
         PoneFila(p, FilaHistoricoDe(lista), LlenaPrimera(p));
         if (++contador >= kVueltaMedidor)
             contador = 1;
-        MueveMedidor(p, contador);
+        p.medidor.Move(contador);
     }
     VuelcaFilas(p);
 }
@@ -112,7 +112,7 @@ bool ObtenerHistorico(ConsultaPantalla& p, const QString& cEstado)
     const service::Reply reply = service::Exchange(objetos, cuenta, kOpGetTransaccionesWS, cXml, copias);
     if (reply.outcome == service::Outcome::SendFailure) {
         espera.reset();
-        kit::ShowAlert(QString::fromUtf8(tracing::kSinConexion), QString::fromLatin1(tracing::kTituloError));
+        shell::MuestraFallaEnvio(reply);
         return false;
     }
     if (reply.outcome == service::Outcome::ErrorReply)
@@ -124,9 +124,9 @@ bool ObtenerHistorico(ConsultaPantalla& p, const QString& cEstado)
     const bool vacia = Filas(p) == 1 && CeldaVacia(p, 0, kHistIdGlobal);
     Cuenta(p, vacia ? QStringLiteral("0") : QString::number(Filas(p)));
 
-    MedidorA(p, kVueltaMedidor);
+    p.medidor.MoveNow(kVueltaMedidor);
     Pausa(p);
-    MedidorA(p, 0);
+    p.medidor.MoveNow(0);
     espera.reset();
     objetos.Release();
     return true;

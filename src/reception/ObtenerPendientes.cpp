@@ -67,9 +67,10 @@ void ListaPendientes(ConsultaPantalla& p, std::string_view reply)
         PoneFila(p, FilaPendienteDe(lista), LlenaPlaceholder(p));
         if (++contador >= kVueltaMedidor)
             contador = 1;
-        MueveMedidor(p, contador);
+        p.medidor.Move(contador);
     }
     VuelcaFilas(p);
+    p.medidor.Show();
 }
 
 bool ObtenerPendientes(ConsultaPantalla& p, int opcion, int& nPags)
@@ -81,7 +82,7 @@ bool ObtenerPendientes(ConsultaPantalla& p, int opcion, int& nPags)
     service::ServiceObjects objetos;
     if (!shell::Conectar(objetos))
         return false;
-    RangoMedidor(p, kVueltaMedidor);
+    p.medidor.SetRange(kVueltaMedidor);
 
     const service::ServiceAccount cuenta = app.Cuenta();
     const std::string cXml = service::RequestGetTransaccionesNoConfirmadas(cuenta, valores);
@@ -91,7 +92,7 @@ bool ObtenerPendientes(ConsultaPantalla& p, int opcion, int& nPags)
         service::Exchange(objetos, cuenta, service::kOpGetTransaccionesNoConfirmadas, cXml, copias);
     if (reply.outcome == service::Outcome::SendFailure) {
         espera.reset();
-        kit::ShowAlert(QString::fromUtf8(tracing::kSinConexion), QString::fromLatin1(tracing::kTituloError));
+        shell::MuestraFallaEnvio(reply);
         return false;
     }
     if (reply.outcome == service::Outcome::ErrorReply)
@@ -101,7 +102,7 @@ bool ObtenerPendientes(ConsultaPantalla& p, int opcion, int& nPags)
     ListaPendientes(p, reply.text);
 
     Pausa(p);
-    MedidorA(p, 0);
+    p.medidor.MoveNow(0);
     objetos.Release();
     espera.reset();
 

@@ -45,8 +45,10 @@ ResultadoTraza Trazar(BristaneState& st)
     copias.gatherLimit = st.oLimitesHttp.maxReply;
     service::Reply reply = service::EnviaDispensacion(st.oObjetos, cuenta, VentaDe(st), copias, st.cXml);
 
-    if (reply.outcome == service::Outcome::SendFailure)
+    if (reply.outcome == service::Outcome::SendFailure) {
+        st.cFallaEnvio = TextoFallaEnvio(reply);
         st.cRespuesta = std::move(reply.text);
+    }
     if (reply.outcome == service::Outcome::SendFailure && reply.requestRefused) {
         st.cMsgError = kPrefijoNoEnviada + QString::fromStdString(reply.detail);
         st.cRespuestas += st.cMsgError.toStdString();

@@ -151,12 +151,17 @@ Reply Failure(std::string detail, std::string text = {})
     return reply;
 }
 
-void Gather(std::string& gathered, const std::string& reply, const CopyRule& copies)
+// Appends the reply as copied; past the bound, the note in its place.
+void Gather(std::string& gathered, const std::string& reply, const std::vector<TextRange>& echoed,
+            const CopyRule& copies)
 {
-    const size_t size = reply.size() + copies.gatherSuffix.size();
-    const bool fits = copies.gatherLimit == 0
-        || (gathered.size() <= copies.gatherLimit && size <= copies.gatherLimit - gathered.size());
-    gathered += fits ? reply : GatherNote(reply.size(), copies.gatherLimit);
+    const size_t before = gathered.size();
+    AppendMasked(gathered, reply, echoed);
+    if (copies.gatherLimit && gathered.size() + copies.gatherSuffix.size() > copies.gatherLimit) {
+        const size_t size = gathered.size() - before;
+        gathered.resize(before);
+        gathered += GatherNote(size, copies.gatherLimit);
+    }
     gathered += copies.gatherSuffix;
 }
 
@@ -238,19 +243,23 @@ Reply Exchange(ServiceObjects& objects, const ServiceAccount& account, const std
     if (!objects.copyFiles && (!copies.requestCopy.empty() || !copies.replyCopy.empty()))
         objects.copyFiles = std::make_shared<CopyFiles>();
     if (!copies.requestCopy.empty())
-        objects.copyFiles->Write(copies.folder, copies.requestCopy,
-                                 MaskSecrets(MaskPasswords(cXml, operation), account));
+        objects.copyFiles->Write(copies.folder, copies.requestCopy, MaskPasswords(cXml, operation));
 
     if (!http.Send(body))
         return Failure(http.LastError());
 
     std::string text = http.TakeResponseText();
     if (!copies.replyCopy.empty() || copies.gathered) {
-        const std::string masked = MaskSecrets(text, account);
-        if (!copies.replyCopy.empty())
-            objects.copyFiles->Write(copies.folder, copies.replyCopy, masked);
+        // As received, but for the contents of any password element the reply echoes.
+        const std::vector<TextRange> echoed = PasswordContents(text, operation);
+        if (!copies.replyCopy.empty()) {
+            std::string masked;
+            if (!echoed.empty())
+                AppendMasked(masked, text, echoed);
+            objects.copyFiles->Write(copies.folder, copies.replyCopy, echoed.empty() ? std::string_view(text) : masked);
+        }
         if (copies.gathered)
-            Gather(*copies.gathered, masked, copies);
+            Gather(*copies.gathered, text, echoed, copies);
     }
     if (!objects.replySorter)
         objects.replySorter = std::make_shared<ReplySorter>();

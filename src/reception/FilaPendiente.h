@@ -5,11 +5,16 @@
 
 #include <QList>
 #include <functional>
+#include <span>
 #include <string_view>
 
 namespace kit { struct ListColumn; }
 
+namespace kit { class PackedRow; }
+
 namespace reception {
+
+class ValoresLista;
 
 enum ColumnaPendiente {
     kPendConfirmar,           // 1 lConfirmar
@@ -36,8 +41,9 @@ enum ColumnaPendiente {
 // (`medicamento` gives a row's column 7, red when it begins with "*").
 QList<kit::ListColumn> ColumnasPendiente(std::function<QString(int fila)> medicamento);
 
-// A new row from one <list> element of a getTransaccionesNoConfirmadas reply: both ticks off, the 14
-// values, column 17 blank.
-shell::Fila FilaPendienteDe(std::string_view slice);
+// The children of a getTransaccionesNoConfirmadas <list> element, in the order of columns 3 to 16.
+std::span<const std::string_view> ElementosPendiente();
+// A new row from the current element of those values: both ticks off, the 14 values, column 17 blank.
+kit::PackedRow FilaPendienteDe(ValoresLista& valores);
 
 } // namespace reception

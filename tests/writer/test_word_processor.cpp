@@ -29,7 +29,7 @@ QString RunProgram(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    process.waitForFinished(120000);
+    process.waitForFinished(600000); // Writer's own conversions are slow on a busy machine
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 

@@ -1,6 +1,8 @@
-// The reply sorting and the textual reading of replies (XmlGet, the <list> walk) on any text.
+// The reply sorting, the textual reading of replies (XmlGet, the <list> walk) and the masking of the
+// password elements a reply echoes, on any text.
 #include "support/FuzzFiles.h"
 
+#include "service/Copies.h"
 #include "service/Exchange.h"
 #include "service/XmlGet.h"
 
@@ -51,6 +53,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ++walked;
         }
         fuzz::Check(walked <= size / 6 + 1, "the list walk gave more slices than the reply has elements");
+    }
+    for (std::string_view operation : {"sendMedicamentos", "getTransaccionesWS"}) {
+        const std::vector<service::TextRange> contents = service::PasswordContents(text, operation);
+        size_t from = 0;
+        size_t kept = 0;
+        for (const service::TextRange& content : contents) {
+            fuzz::Check(from <= content.begin && content.begin <= content.end && content.end <= text.size(),
+                        "a password content lies out of order or outside the reply");
+            kept += content.begin - from;
+            from = content.end;
+        }
+        kept += text.size() - from;
+        fuzz::Check(service::MaskPasswords(text, operation).size() == kept + 8 * contents.size(),
+                    "the masked reply is not the reply with its password contents replaced");
     }
     return 0;
 }

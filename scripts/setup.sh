@@ -8,7 +8,7 @@ PACKAGES=(
   libcurl4-openssl-dev libxml2-dev libsodium-dev libcpp-httplib-dev
   libgtest-dev googletest libgmock-dev
   xvfb xauth x11-utils curl
-  python3-dbf dbview libdbd-xbase-perl
+  python3-dbf python3-dbfread dbview libdbd-xbase-perl
   clang libclang-rt-14-dev
   adwaita-icon-theme fonts-dejavu-core
   fonts-wine fonts-liberation2 fonts-croscore qt6-translations-l10n openbox

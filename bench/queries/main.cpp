@@ -84,7 +84,7 @@ struct Lista {
         modelo.setBlankRow();
         pantalla.listado = &control;
         pantalla.modelo = &modelo;
-        pantalla.medidor = &medidor;
+        pantalla.medidor.SetBar(&medidor);
         pantalla.cuenta = &cuenta;
         pantalla.carpetaCopias = QDir::currentPath();
     }

@@ -8,7 +8,7 @@
 //   {
 //       kit::BusyScreen busy(dialog.Window());   // or any widget of the screen
 //       kit::WaitCursor wait;
-//       for (...) { ...; meter->setValue(i); kit::ProcessPendingMessages(); }
+//       for (...) { ...; meter.Step(); }      // kit::ProgressMeter: the bar and pending messages
 //   }                                            // input acted on again
 //
 // The list control and every kit action (Dialog::OnClick, entry checks) ask IsBusy() as well.

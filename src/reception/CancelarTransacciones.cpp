@@ -57,7 +57,11 @@ void FiltrosIniciales(shell::AppState& app)
 
 class PantallaHistorico {
 public:
-    explicit PantallaHistorico(const OpcionesConsultas& opciones) { pantalla_.pausa = opciones.pausaHistorico; }
+    explicit PantallaHistorico(const OpcionesConsultas& opciones)
+    {
+        pantalla_.pausa = opciones.pausaHistorico;
+        pantalla_.medidor.SetFrame(opciones.cuadroMedidor);
+    }
     bool Ejecuta();
 
 private:
@@ -107,7 +111,7 @@ void PantallaHistorico::ConstruyeControles(kit::Dialog& dlg)
 
     QProgressBar* medidor = dlg.Meter(kMedidor);
     medidor->setValue(0);
-    pantalla_.medidor = medidor;
+    pantalla_.medidor.SetBar(medidor);
     pantalla_.cuenta = dlg.Label(kCuenta);
     pantalla_.refresca = [&dlg] { dlg.Update(); };
     pantalla_.carpetaCopias = QDir::currentPath();

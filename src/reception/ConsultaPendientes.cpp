@@ -103,7 +103,11 @@ const Imagen kImagenes[] = {
 
 class PantallaPendientes {
 public:
-    explicit PantallaPendientes(const OpcionesConsultas& opciones) { pantalla_.pausa = opciones.pausaPendientes; }
+    explicit PantallaPendientes(const OpcionesConsultas& opciones)
+    {
+        pantalla_.pausa = opciones.pausaPendientes;
+        pantalla_.medidor.SetFrame(opciones.cuadroMedidor);
+    }
     bool Ejecuta();
 
 private:
@@ -211,7 +215,7 @@ void PantallaPendientes::ConstruyeControles(kit::Dialog& dlg)
 
     QProgressBar* medidor = dlg.Meter(kMedidor);
     medidor->setValue(0);
-    pantalla_.medidor = medidor;
+    pantalla_.medidor.SetBar(medidor);
     pantalla_.cuenta = dlg.Label(kCuenta);
     pantalla_.refresca = [&dlg] { dlg.Update(); };
     pantalla_.carpetaCopias = QDir::currentPath();

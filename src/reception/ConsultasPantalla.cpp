@@ -16,18 +16,6 @@
 
 namespace reception {
 
-namespace {
-
-constexpr qint64 kMsPorCuadro = 100;
-
-void ProcesaMensajes(ConsultaPantalla& p)
-{
-    p.mensajes.start();
-    kit::ProcessPendingMessages();
-}
-
-} // namespace
-
 kit::ListControl* NuevoListado(kit::ListArrayModel* modelo)
 {
     auto* lista = new kit::ListControl;
@@ -78,31 +66,6 @@ void ImprimeListado(ConsultaPantalla& p, int nTipo, const QString& cEstado, QWid
     const QList<shell::Fila> filas = p.modelo ? p.modelo->rows() : QList<shell::Fila>();
     reports::RptTraza(nTipo, cEstado, {&filas, nullptr}, owner);
     ListaAlPrincipio(p);
-}
-
-void MueveMedidor(ConsultaPantalla& p, int valor)
-{
-    if (p.medidor)
-        p.medidor->setValue(std::clamp(valor, p.medidor->minimum(), p.medidor->maximum()));
-    if (!p.mensajes.isValid() || p.mensajes.elapsed() >= kMsPorCuadro)
-        ProcesaMensajes(p);
-}
-
-void MedidorA(ConsultaPantalla& p, int valor)
-{
-    if (p.medidor)
-        p.medidor->setValue(std::clamp(valor, p.medidor->minimum(), p.medidor->maximum()));
-    ProcesaMensajes(p);
-}
-
-void RangoMedidor(ConsultaPantalla& p, int maximo)
-{
-    p.mensajes.invalidate();
-    if (!p.medidor)
-        return;
-    // A range of 0 to 0 would make a busy indicator of the bar: an empty pass keeps it at 0.
-    p.medidor->setRange(0, std::max(maximo, 1));
-    p.medidor->setValue(0);
 }
 
 void Pausa(const ConsultaPantalla& p)

@@ -5,10 +5,10 @@
 #include "kit/Dialog.h"
 #include "kit/ListArrayModel.h"
 #include "kit/ListControl.h"
+#include "kit/ProgressMeter.h"
 #include "shell/AppState.h"
 
 #include <QDate>
-#include <QElapsedTimer>
 #include <QFont>
 #include <QList>
 #include <QPointer>
@@ -29,18 +29,17 @@ struct OpcionesConsultas {
     std::chrono::milliseconds pausaPendientes{2000};
     std::chrono::milliseconds pausaHistorico{1000};
     std::chrono::milliseconds pausaStock{1500};
+    std::chrono::milliseconds cuadroMedidor{kit::kMeterFrame}; // tests see every move of the bar with 0
 };
 
 struct ConsultaPantalla {
     QPointer<kit::ListControl> listado;   // oListado
     QPointer<kit::ListArrayModel> modelo; // the rows it shows
-    QPointer<QProgressBar> medidor;       // oMeter
+    kit::ProgressMeter medidor;           // oMeter
     QPointer<QLabel> cuenta;              // the row count text
     std::function<void()> refresca;       // the dialog redisplays its entry fields
     std::chrono::milliseconds pausa{0};   // after a query, processing messages
     QString carpetaCopias;                // request and reply copies (the current folder)
-
-    QElapsedTimer mensajes;               // when pending messages were last processed
 };
 
 // A list of the screen: the common look and the query screens' own, the list font, the columns.
@@ -59,12 +58,6 @@ void ListaAlPrincipio(ConsultaPantalla& p);
 // `owner`; then the list at its first row.
 void ImprimeListado(ConsultaPantalla& p, int nTipo, const QString& cEstado, QWidget* owner);
 
-// The bar at `valor`; pending messages are processed at most ten times a second (a repaint per row
-// would cost more than the row).
-void MueveMedidor(ConsultaPantalla& p, int valor);
-// The bar at `valor` and pending messages processed now.
-void MedidorA(ConsultaPantalla& p, int valor);
-void RangoMedidor(ConsultaPantalla& p, int maximo);
 // Waits p.pausa while pending messages are processed.
 void Pausa(const ConsultaPantalla& p);
 

@@ -111,7 +111,7 @@ bool ObtenerDatos(RecepcionPantalla& pantalla)
     shell::AppState& app = shell::App();
     app.cGlnOrigen = app.cGlnOrigen.trimmed();
     app.cGlnDestino = app.cGlnDestino.trimmed();
-    pasada.Barra().Rango(kPasosMedidor);
+    pasada.Barra().SetRange(kPasosMedidor);
 
     const service::ServiceAccount cuenta = app.Cuenta();
     const service::CopyRule copias{pasada.Carpeta(), kCopiaConsultaReq, kCopiaConsultaRes, nullptr, {}};
@@ -124,14 +124,14 @@ bool ObtenerDatos(RecepcionPantalla& pantalla)
         if (YaEncontrada(fila))
             return true;
         paso = paso >= kPasosMedidor - 1 ? 1 : paso + 1;
-        pasada.Barra().Pon(paso);
+        pasada.Barra().Move(paso);
 
         const std::string cXml = service::RequestGetTransaccionesNoConfirmadas(cuenta, Consulta(app, fila));
         app.cXml = QString::fromStdString(cXml);
         const service::Reply reply =
             service::Exchange(pasada.Objetos(), cuenta, service::kOpGetTransaccionesNoConfirmadas, cXml, copias);
         if (reply.outcome == service::Outcome::SendFailure) {
-            pasada.FallaEnvio();
+            pasada.FallaEnvio(reply);
             return false;
         }
         if (reply.outcome == service::Outcome::ErrorReply) {
@@ -141,7 +141,8 @@ bool ObtenerDatos(RecepcionPantalla& pantalla)
         }
         if (AnotaRespuesta(filas, n, reply.text)) {
             ++encontradas;
-            informe += service::MaskSecrets(reply.text, cuenta);
+            service::AppendMasked(informe, reply.text,
+                                 service::PasswordContents(reply.text, service::kOpGetTransaccionesNoConfirmadas));
         } else {
             informe += LineaNoEncontrada(n + 1).toStdString();
         }

@@ -97,29 +97,29 @@ bool ObtenerHistorico(ConsultaPantalla& p, const QString& cEstado)
     const service::Reply reply = service::Exchange(objetos, cuenta, kOpGetTransaccionesWS, cXml, copias);
     if (reply.outcome == service::Outcome::SendFailure) {
         espera.reset();
-        kit::ShowAlert(QString::fromUtf8(tracing::kSinConexion), QString::fromLatin1(tracing::kTituloError));
+        shell::MuestraFallaEnvio(reply);
         return false;
     }
     if (reply.outcome == service::Outcome::ErrorReply)
         kit::ShowAlert(QString::fromStdString(reply.errorText), QString::fromLatin1(tracing::kTituloError));
 
-    RangoMedidor(p, kVueltaMedidor);
-    MedidorA(p, 0);
+    p.medidor.SetRange(kVueltaMedidor);
+    p.medidor.MoveNow(0);
     int contador = 0;
     for (std::string_view slice : service::ListSlices(reply.text, true)) {
         PoneFila(p, FilaHistoricoDe(slice), LlenaPrimera(p));
         if (++contador >= kVueltaMedidor)
             contador = 1;
-        MueveMedidor(p, contador);
+        p.medidor.Move(contador);
     }
 
     ListaAlPrincipio(p);
     const bool vacia = Filas(p) == 1 && CeldaVacia(p, 0, kHistIdGlobal);
     Cuenta(p, vacia ? QStringLiteral("0") : QString::number(Filas(p)));
 
-    MedidorA(p, kVueltaMedidor);
+    p.medidor.MoveNow(kVueltaMedidor);
     Pausa(p);
-    MedidorA(p, 0);
+    p.medidor.MoveNow(0);
     espera.reset();
     objetos.Release();
     return true;

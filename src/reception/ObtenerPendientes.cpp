@@ -68,7 +68,7 @@ bool ObtenerPendientes(ConsultaPantalla& p, int opcion, int& nPags)
     service::ServiceObjects objetos;
     if (!shell::Conectar(objetos))
         return false;
-    RangoMedidor(p, kVueltaMedidor);
+    p.medidor.SetRange(kVueltaMedidor);
 
     const service::ServiceAccount cuenta = app.Cuenta();
     const std::string cXml = service::RequestGetTransaccionesNoConfirmadas(cuenta, valores);
@@ -78,7 +78,7 @@ bool ObtenerPendientes(ConsultaPantalla& p, int opcion, int& nPags)
         service::Exchange(objetos, cuenta, service::kOpGetTransaccionesNoConfirmadas, cXml, copias);
     if (reply.outcome == service::Outcome::SendFailure) {
         espera.reset();
-        kit::ShowAlert(QString::fromUtf8(tracing::kSinConexion), QString::fromLatin1(tracing::kTituloError));
+        shell::MuestraFallaEnvio(reply);
         return false;
     }
     if (reply.outcome == service::Outcome::ErrorReply)
@@ -90,11 +90,12 @@ bool ObtenerPendientes(ConsultaPantalla& p, int opcion, int& nPags)
         PoneFila(p, FilaPendienteDe(slice), LlenaPlaceholder(p));
         if (++contador >= kVueltaMedidor)
             contador = 1;
-        MueveMedidor(p, contador);
+        p.medidor.Move(contador);
     }
+    p.medidor.Show();
 
     Pausa(p);
-    MedidorA(p, 0);
+    p.medidor.MoveNow(0);
     objetos.Release();
     espera.reset();
 

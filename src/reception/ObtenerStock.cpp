@@ -18,9 +18,6 @@ namespace {
 
 constexpr int kMedidorLleno = 30;
 
-const char kSinConexionStock[] = "No Se Pudo Realizar la Consulta de Stock...\r\n\r\nSin Conexión a Internet o "
-                                 "Servidor con Problemas\r\nReintente...";
-
 bool SinFilas(const ConsultaPantalla& p)
 {
     return Filas(p) == 1 && CeldaVacia(p, 0, kStockGtin);
@@ -68,7 +65,7 @@ bool ObtenerStock(ConsultaPantalla& p, const QString& cCod)
     const service::Reply reply = service::Exchange(objetos, cuenta, kOpGetConsultaStock, cXml, copias);
     if (reply.outcome == service::Outcome::SendFailure) {
         espera.reset();
-        kit::ShowAlert(QString::fromUtf8(kSinConexionStock), QStringLiteral(" ERROR"));
+        shell::MuestraFallaEnvio(reply, service::kSinConexionStock);
         return false;
     }
     app.cMsgError = QString::fromStdString(reply.errorText);
@@ -79,10 +76,10 @@ bool ObtenerStock(ConsultaPantalla& p, const QString& cCod)
         return false;
     }
 
-    RangoMedidor(p, kMedidorLleno);
+    p.medidor.SetRange(kMedidorLleno);
     int contador = 0;
     for (std::string_view slice : service::ListSlices(reply.text)) {
-        MueveMedidor(p, ++contador);
+        p.medidor.Move(++contador);
         PoneFila(p, FilaStockDe(cCod, slice), SinFilas(p));
     }
     if (SinFilas(p))
@@ -90,9 +87,9 @@ bool ObtenerStock(ConsultaPantalla& p, const QString& cCod)
     Cuenta(p, SinFilas(p) ? QStringLiteral("0") : QString::number(Filas(p)));
 
     espera.reset();
-    MedidorA(p, kMedidorLleno);
+    p.medidor.MoveNow(kMedidorLleno);
     Pausa(p);
-    MedidorA(p, 0);
+    p.medidor.MoveNow(0);
     objetos.Release();
     if (p.listado) {
         p.listado->viewport()->update();

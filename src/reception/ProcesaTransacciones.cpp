@@ -12,7 +12,7 @@ bool ProcesaTransacciones(ConsultaPantalla& p)
 {
     if (!p.modelo)
         return false;
-    Pasada pasada(RecepcionPantalla{p.modelo, p.listado, p.medidor, p.carpetaCopias});
+    Pasada pasada(RecepcionPantalla{p.modelo, p.listado, p.medidor.Bar(), p.carpetaCopias});
     if (!pasada.Empieza())
         return false;
     // The confirmation number, or "ALERTADA" when the answer has none (for a confirmation too).

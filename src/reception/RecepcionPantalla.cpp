@@ -10,55 +10,10 @@
 #include "shell/KitAlert.h"
 #include "service/XmlGet.h"
 #include "shell/AppState.h"
-#include "tracing/VentasTextos.h"
 
 #include <algorithm>
 
 namespace reception {
-
-namespace {
-
-constexpr qint64 kMsPorCuadro = 200;
-
-} // namespace
-
-void Medidor::Rango(int maximo)
-{
-    posicion_ = 0;
-    movido_.invalidate();
-    if (!barra_)
-        return;
-    // A range of 0 to 0 would turn the bar into a busy indicator: an empty pass keeps a bar at 0.
-    barra_->setRange(0, std::max(maximo, 1));
-    barra_->setValue(0);
-}
-
-void Medidor::Pon(int posicion)
-{
-    posicion_ = posicion;
-    const bool final = barra_ && posicion_ >= barra_->maximum();
-    if (!final && movido_.isValid() && movido_.elapsed() < kMsPorCuadro)
-        return;
-    movido_.start();
-    if (barra_)
-        barra_->setValue(std::min(posicion_, barra_->maximum()));
-    kit::ProcessPendingMessages();
-}
-
-void Medidor::ACero()
-{
-    posicion_ = 0;
-    if (barra_)
-        barra_->setValue(0);
-    kit::ProcessPendingMessages();
-}
-
-void Medidor::AlDia()
-{
-    movido_.start();
-    if (barra_)
-        barra_->setValue(std::min(posicion_, barra_->maximum()));
-}
 
 void ListaAlPrincipio(RecepcionPantalla& pantalla)
 {
@@ -82,6 +37,7 @@ bool Pasada::Empieza()
 
 void Pasada::Corta()
 {
+    medidor_.Show();
     espera_.reset();
     objetos_.Release();
 }
@@ -95,11 +51,10 @@ bool Pasada::Recorre(int filas, const std::function<bool(int n)>& fila)
     return true;
 }
 
-void Pasada::FallaEnvio()
+void Pasada::FallaEnvio(const service::Reply& falla)
 {
-    medidor_.AlDia();
     Corta();
-    kit::ShowAlert(QString::fromUtf8(tracing::kSinConexion), QString::fromLatin1(tracing::kTituloError));
+    shell::MuestraFallaEnvio(falla);
 }
 
 void Pasada::Termina(const char* copia, const std::string& texto)
@@ -107,7 +62,7 @@ void Pasada::Termina(const char* copia, const std::string& texto)
     if (!texto.empty())
         service::WriteCopy(Carpeta(), copia, texto);
     espera_.reset();
-    medidor_.ACero();
+    medidor_.MoveNow(0);
     ListaAlPrincipio(pantalla_);
     objetos_.Release();
 }
@@ -118,13 +73,13 @@ bool RespondeFilas(Pasada& pasada, const ColumnasRespuesta& columnas, const char
 {
     shell::AppState& app = shell::App();
     kit::ListArrayModel& filas = *pasada.Filas();
-    pasada.Barra().Rango(filas.rowCount());
+    pasada.Barra().SetRange(filas.rowCount());
     const service::ServiceAccount cuenta = app.Cuenta();
     const std::string cFechaHoy = app.cFechaHoy.toStdString();
     std::string respuestas;
     const service::CopyRule copias{pasada.Carpeta(), copiaPedido, {}, &respuestas, "\r\n"};
     const bool completa = pasada.Recorre(filas.rowCount(), [&](int n) {
-        pasada.Barra().Pon(n + 1);
+        pasada.Barra().Move(n + 1);
         const bool confirma = filas.cell(n, columnas.confirmar).toBool();
         if (!confirma && !filas.cell(n, columnas.alertar).toBool())
             return true;
@@ -136,7 +91,7 @@ bool RespondeFilas(Pasada& pasada, const ColumnasRespuesta& columnas, const char
             pasada.Objetos(), cuenta, confirma ? service::kOpSendConfirmaTransacc : service::kOpSendAlertaTransacc,
             cXml, copias);
         if (reply.outcome == service::Outcome::SendFailure) {
-            pasada.FallaEnvio();
+            pasada.FallaEnvio(reply);
             return false;
         }
         if (reply.outcome == service::Outcome::ErrorReply)

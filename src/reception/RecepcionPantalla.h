@@ -1,9 +1,10 @@
 #pragma once
 // What the look-up and the answer reach of the open reception screen.
 #include "kit/Busy.h"
+#include "kit/ProgressMeter.h"
 #include "service/Conectar.h"
+#include "service/Exchange.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressBar>
 #include <QString>
@@ -14,25 +15,6 @@
 namespace kit { class ListArrayModel; class ListControl; }
 
 namespace reception {
-
-// The progress bar of a pass. The window processes its pending messages with each move; both are
-// done at most five times a second (a repaint of the screen per row would cost more than the row's
-// own request), and the end of the range always shows.
-class Medidor {
-public:
-    explicit Medidor(QProgressBar* barra = nullptr) : barra_(barra) {}
-    void Rango(int maximo);
-    void Pon(int posicion);
-    void ACero();
-    // The bar shows the exact position now.
-    void AlDia();
-    int Posicion() const { return posicion_; }
-
-private:
-    QPointer<QProgressBar> barra_;
-    int posicion_ = 0;
-    QElapsedTimer movido_;
-};
 
 struct RecepcionPantalla {
     kit::ListArrayModel* filas = nullptr; // the reception list (aTransacciones)
@@ -53,17 +35,16 @@ public:
     // the list's first row. False when the objects could not be made.
     bool Empieza();
     service::ServiceObjects& Objetos() { return objetos_; }
-    Medidor& Barra() { return medidor_; }
+    kit::ProgressMeter& Barra() { return medidor_; }
     kit::ListArrayModel* Filas() const { return pantalla_.filas; }
     std::string Carpeta() const { return pantalla_.carpetaCopias.toStdString(); }
     // Walks the rows 0 to filas - 1, each handed to `fila` (which moves the bar as its pass counts).
     // A row whose `fila` returns false (a send failure or a refusal that stops the pass, the pass
     // ended by then) ends the walk at once: then false.
     bool Recorre(int filas, const std::function<bool(int n)>& fila);
-    // A send failure: the bar where the pass stopped, the cursor back, the objects released, then the
-    // failure alert.
-    void FallaEnvio();
-    // Stops where it stands: the cursor back, the objects released.
+    // A send failure: stops (Corta), then the failure alert.
+    void FallaEnvio(const service::Reply& falla);
+    // Stops where it stands: the bar shows where the pass stopped, the cursor back, the objects released.
     void Corta();
     // The end: `texto` (when not empty) rewrites the copy `copia`, the cursor comes back, the bar
     // goes to 0, the list to its first row, and the objects are released.
@@ -71,7 +52,7 @@ public:
 
 private:
     RecepcionPantalla pantalla_;
-    Medidor medidor_;
+    kit::ProgressMeter medidor_;
     service::ServiceObjects objetos_;
     std::optional<kit::WaitCursor> espera_;
 };

@@ -29,7 +29,11 @@ enum Control {
 
 class PantallaStock {
 public:
-    explicit PantallaStock(const OpcionesConsultas& opciones) { pantalla_.pausa = opciones.pausaStock; }
+    explicit PantallaStock(const OpcionesConsultas& opciones)
+    {
+        pantalla_.pausa = opciones.pausaStock;
+        pantalla_.medidor.SetFrame(opciones.cuadroMedidor);
+    }
     bool Ejecuta();
 
 private:
@@ -74,7 +78,7 @@ void PantallaStock::ConstruyeControles(kit::Dialog& dlg)
     medidor->setValue(0);
     pantalla_.listado = grid;
     pantalla_.modelo = modelo;
-    pantalla_.medidor = medidor;
+    pantalla_.medidor.SetBar(medidor);
     pantalla_.cuenta = cuenta;
     pantalla_.refresca = [&dlg] { dlg.Update(); };
     pantalla_.carpetaCopias = QDir::currentPath();

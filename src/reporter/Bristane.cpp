@@ -103,10 +103,8 @@ int Corre(BristaneState& st, Cajas& cajas, const QString& argumento)
     for (const RegistroVenta& registro : st.aRegistros) {
         CopiaRegistro(st, registro);
         const ResultadoTraza resultado = Trazar(st);
-        if (resultado == ResultadoTraza::FalloEnvio)
-            cajas.Muestra(TipoCaja::Alerta, kMsgErrorInternet, kTituloErrorInternet);
-        if (resultado == ResultadoTraza::NoEnviado)
-            cajas.Muestra(TipoCaja::Alerta, TextoNoEnviada(st.cMsgError), kTituloErrorInternet);
+        if (resultado == ResultadoTraza::FalloEnvio || resultado == ResultadoTraza::NoEnviado)
+            cajas.Muestra(TipoCaja::Alerta, st.cFallaEnvio, kTituloErrorInternet);
         RegistraOAvisa(st, cajas, resultado == ResultadoTraza::Informado);
     }
     Cierre(st, cajas);

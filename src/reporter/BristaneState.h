@@ -47,6 +47,7 @@ struct BristaneState {
     std::string cRespuesta; // reply text of the current record
     QString cNroTran;       // codigoTransaccion of the current reply
     QString cMsgError;      // error text of the current record
+    QString cFallaEnvio;    // the send-failure alert of the current record
     QString cErrores;       // refusal list of the run
     std::string cRespuestas; // every reply of the run, in record order
 

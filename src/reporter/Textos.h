@@ -1,22 +1,21 @@
 #pragma once
+#include "service/SendFailure.h"
+
 #include <QString>
 
 namespace reporter {
 
 // Texts bristane shows and writes, byte for byte.
 inline const QString kTituloErrorInternet = QStringLiteral(" ERROR DE INTERNET");
-inline const QString kMsgErrorInternet = QStringLiteral(
-    "ATENCION: No Se Pudo Realizar la Traza...\r\nSin Conexion a Internet o Servidor con Problemas\r\n\r\n"
-    "ESTA OPERACION SE HA AGREGADO A OPERACIONES DE TRAZA POSTERIOR PARA PODER\r\n"
-    "SER CORREGIDA Y REPROCESADA POSTERIORMENTE USANDO LA OPCION \"VENTAS\"\r\n"
-    "DE LA HERRAMIENTA \"QUORVANE\" ");
-// A request that was never posted (it did not load as XML): the alert and the error text name the cause.
+// The send-failure alert: the connection message, or the cause of a request refused before posting.
+inline QString TextoFallaEnvio(const service::Reply& falla)
+{
+    return QString::fromStdString(service::SendFailureText(falla, service::kSinConexionBristane));
+}
+inline const QString kMsgErrorInternet = TextoFallaEnvio({});
+// A request that was never posted (it did not load as XML): its error text names the cause.
 inline const QString kPrefijoNoEnviada = QStringLiteral("SOLICITUD NO ENVIADA: ");
 inline const QString kErrorConexion = QStringLiteral("ERROR EN LA CONEXION A INTERNET O SERVIDOR CON PROBLEMAS");
-inline QString TextoNoEnviada(const QString& cMsgError)
-{
-    return QString(kMsgErrorInternet).replace(QStringLiteral("Sin Conexion a Internet o Servidor con Problemas"), cMsgError);
-}
 inline const QString kDispensadoOk = QStringLiteral("PRODUCTO DISPENSADO OK!");
 inline const QString kTituloErrores = QStringLiteral("ERRORES RECIBIDOS");
 inline const QString kCierreErrores = QStringLiteral(

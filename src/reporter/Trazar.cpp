@@ -44,6 +44,8 @@ ResultadoTraza Trazar(BristaneState& st)
     const service::Reply reply = service::EnviaDispensacion(st.oObjetos, cuenta, VentaDe(st), copias, st.cXml);
     st.cRespuesta = reply.text;
 
+    if (reply.outcome == service::Outcome::SendFailure)
+        st.cFallaEnvio = TextoFallaEnvio(reply);
     if (reply.outcome == service::Outcome::SendFailure && reply.requestRefused) {
         st.cMsgError = kPrefijoNoEnviada + QString::fromStdString(reply.detail);
         st.cRespuestas += st.cMsgError.toStdString();

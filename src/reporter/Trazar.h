@@ -7,8 +7,8 @@ namespace reporter {
 enum class ResultadoTraza {
     Informado,  // the service accepted the dispensation
     Rechazado,  // error reply or refused answer: listed in cErrores
-    FalloEnvio, // no usable reply: cMsgError holds the connection-failure text
-    NoEnviado,  // the request did not load as XML and was not posted: cMsgError names the cause
+    FalloEnvio, // no usable reply: cMsgError holds the connection-failure text, cFallaEnvio the alert
+    NoEnviado,  // the request did not load as XML and was not posted: cMsgError and cFallaEnvio name the cause
 };
 
 // The sale of the current record's values.

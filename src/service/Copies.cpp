@@ -1,10 +1,10 @@
 #include "service/Copies.h"
 
 #include "platform/Cp1252.h"
-#include "service/RequestText.h"
 
 #include <QtGlobal>
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -17,51 +17,157 @@ namespace {
 
 constexpr std::string_view kMask = "********";
 
-// Replaces the content of the first element that opens with `openPrefix` (up to its ">")
-// and closes with `close`.
-void MaskElement(std::string& text, std::string_view openPrefix, std::string_view close)
+bool NameEnds(char c)
 {
-    const size_t open = text.find(openPrefix);
-    if (open == std::string::npos)
-        return;
-    const size_t contentStart = openPrefix.back() == '>' ? open + openPrefix.size() - 1
-                                                         : text.find('>', open + openPrefix.size());
-    if (contentStart == std::string::npos || text[contentStart - 1] == '/')
-        return;
-    const size_t end = text.find(close, contentStart + 1);
-    if (end == std::string::npos)
-        return;
-    text.replace(contentStart + 1, end - contentStart - 1, kMask);
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>';
+}
+
+// Reads the markup of one text, tag by tag, in a single pass: comments, CDATA sections, processing
+// instructions and declarations are passed over whole, quoted attribute values are read through.
+class TagScanner {
+public:
+    explicit TagScanner(std::string_view text) : text_(text) {}
+
+    enum class Kind { Open, Close, Other, End };
+    struct Tag {
+        Kind kind = Kind::End;
+        std::string_view name;
+        size_t begin = 0;    // at its "<"
+        size_t end = 0;      // past its ">" (of a comment and the like: the end of the text when it never closes)
+        bool empty = false;  // an open tag written "<name/>"
+    };
+
+    Tag Next()
+    {
+        Tag tag;
+        const size_t open = text_.find('<', at_);
+        if (open == std::string_view::npos) {
+            at_ = text_.size();
+            return tag;
+        }
+        tag.begin = open;
+        const std::string_view rest = text_.substr(open);
+        if (rest.starts_with("<!--"))
+            return Skip(tag, open + 4, "-->");
+        if (rest.starts_with("<![CDATA["))
+            return Skip(tag, open + 9, "]]>");
+        if (rest.starts_with("<?"))
+            return Skip(tag, open + 2, "?>");
+        if (rest.starts_with("<!"))
+            return Skip(tag, open + 2, ">");
+        const bool close = rest.starts_with("</");
+        const size_t nameStart = open + (close ? 2 : 1);
+        size_t nameEnd = nameStart;
+        while (nameEnd < text_.size() && !NameEnds(text_[nameEnd]))
+            ++nameEnd;
+        tag.kind = close ? Kind::Close : Kind::Open;
+        tag.name = text_.substr(nameStart, nameEnd - nameStart);
+        char quote = 0;
+        size_t i = nameEnd;
+        for (; i < text_.size(); ++i) {
+            const char c = text_[i];
+            if (quote != 0) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        at_ = text_.size();
+        if (i == text_.size())
+            return {}; // a tag cut off by the end of the text is none
+        tag.empty = !close && i > nameEnd && text_[i - 1] == '/';
+        at_ = tag.end = i + 1;
+        return tag;
+    }
+
+private:
+    Tag Skip(Tag tag, size_t from, std::string_view terminator)
+    {
+        const size_t found = text_.find(terminator, std::min(from, text_.size()));
+        tag.kind = Kind::Other;
+        at_ = tag.end = found == std::string_view::npos ? text_.size() : found + terminator.size();
+        return tag;
+    }
+
+    std::string_view text_;
+    size_t at_ = 0;
+};
+
+bool PasswordElement(std::string_view name, std::string_view argument)
+{
+    return name == kWssePasswordElement || name == argument;
+}
+
+// Whether the text holds an opening tag of either name at all (a fast look before the scan).
+bool MayHoldPasswordElement(std::string_view text, std::string_view argument)
+{
+    for (const std::string& open : {"<" + std::string(kWssePasswordElement), "<" + std::string(argument)}) {
+        if (::memmem(text.data(), text.size(), open.data(), open.size()) != nullptr)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
 
-std::string MaskPasswords(std::string_view cXml, std::string_view operation)
+std::string_view PasswordArgument(std::string_view operation)
 {
-    std::string text(cXml);
-    MaskElement(text, "<wsse:Password", "</wsse:Password>");
-    const bool passwordInArg2 = operation == "sendMedicamentos" || operation == "sendCancelacTransaccParcial";
-    if (passwordInArg2)
-        MaskElement(text, "<arg2>", "</arg2>");
-    else
-        MaskElement(text, "<arg1>", "</arg1>");
-    return text;
+    return operation == "sendMedicamentos" || operation == "sendCancelacTransaccParcial" ? "arg2" : "arg1";
 }
 
-std::string MaskSecrets(std::string text, const ServiceAccount& account)
+std::vector<TextRange> PasswordContents(std::string_view text, std::string_view operation)
 {
-    for (const std::string* secret : {&account.cPassword, &account.cWssePassword}) {
-        if (secret->empty())
-            continue;
-        const std::string escaped = XmlEscape(*secret);
-        for (const std::string& form : {*secret, escaped}) {
-            for (size_t at = text.find(form); at != std::string::npos; at = text.find(form, at + kMask.size()))
-                text.replace(at, form.size(), kMask);
-            if (escaped == *secret)
-                break;
+    std::vector<TextRange> contents;
+    const std::string_view argument = PasswordArgument(operation);
+    if (!MayHoldPasswordElement(text, argument))
+        return contents;
+    TagScanner scanner(text);
+    std::string_view masking; // the name of the element whose content is being passed over
+    size_t contentStart = 0;
+    int depth = 0;            // elements of that name open inside it
+    for (TagScanner::Tag tag = scanner.Next(); tag.kind != TagScanner::Kind::End; tag = scanner.Next()) {
+        if (masking.empty()) {
+            if (tag.kind == TagScanner::Kind::Open && !tag.empty && PasswordElement(tag.name, argument)) {
+                masking = tag.name;
+                contentStart = tag.end;
+                depth = 0;
+            }
+        } else if (tag.name == masking && tag.kind == TagScanner::Kind::Open && !tag.empty) {
+            ++depth;
+        } else if (tag.name == masking && tag.kind == TagScanner::Kind::Close) {
+            if (depth > 0) {
+                --depth;
+                continue;
+            }
+            contents.push_back({contentStart, tag.begin});
+            masking = {};
         }
     }
-    return text;
+    // An element left open runs to the end of the text.
+    if (!masking.empty())
+        contents.push_back({contentStart, text.size()});
+    return contents;
+}
+
+void AppendMasked(std::string& out, std::string_view text, const std::vector<TextRange>& contents)
+{
+    size_t from = 0;
+    for (const TextRange& content : contents) {
+        out.append(text.substr(from, content.begin - from));
+        out.append(kMask);
+        from = content.end;
+    }
+    out.append(text.substr(from));
+}
+
+std::string MaskPasswords(std::string_view text, std::string_view operation)
+{
+    std::string masked;
+    AppendMasked(masked, text, PasswordContents(text, operation));
+    return masked;
 }
 
 namespace {

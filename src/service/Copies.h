@@ -6,18 +6,36 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace service {
 
-// The request text as copied to disk: the content of wsse:Password and of the body's
-// password argument (arg2 for sendMedicamentos and sendCancelacTransaccParcial, arg1
-// for every other operation) each become eight asterisks.
-std::string MaskPasswords(std::string_view cXml, std::string_view operation);
+// The element of the WS-Security header that holds its password.
+inline constexpr std::string_view kWssePasswordElement = "wsse:Password";
 
-// The text with every occurrence of the account's two passwords, as given and as written into a
-// request (XML-escaped), replaced by eight asterisks. For every copy, replies included: a reply
-// may echo the request.
-std::string MaskSecrets(std::string text, const ServiceAccount& account);
+// The argument element that carries the pharmacy's password: arg2 for sendMedicamentos and
+// sendCancelacTransaccParcial, arg1 for every other operation.
+std::string_view PasswordArgument(std::string_view operation);
+
+// Where a content stands in a text: [begin, end).
+struct TextRange {
+    size_t begin = 0;
+    size_t end = 0;
+};
+
+// The contents of the password elements of a request or of a reply to it: every element named
+// wsse:Password or like the operation's password argument, as written (a comment, CDATA section
+// or attribute value that merely holds such a tag is not one). An element left open runs to the
+// end of the text. One pass over the text; none at all when no such tag occurs in it.
+std::vector<TextRange> PasswordContents(std::string_view text, std::string_view operation);
+
+// Appends the text to `out` with each of those contents replaced by eight asterisks.
+void AppendMasked(std::string& out, std::string_view text, const std::vector<TextRange>& contents);
+
+// The text as its copy keeps it: the contents of its password elements each become eight
+// asterisks, every other byte is kept. For a request, the header's password and the password
+// argument; for a reply, the elements by those names that echo them.
+std::string MaskPasswords(std::string_view text, std::string_view operation);
 
 // Replaces folder/name with the text in Windows-1252 followed by one 0x1A byte, readable by the
 // owner and group only (0640). Our own plain file under the name is written over in place; anything

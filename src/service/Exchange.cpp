@@ -126,19 +126,23 @@ Reply Exchange(ServiceObjects& objects, const ServiceAccount& account, const std
     if (!objects.copyFiles && (!copies.requestCopy.empty() || !copies.replyCopy.empty()))
         objects.copyFiles = std::make_shared<CopyFiles>();
     if (!copies.requestCopy.empty())
-        objects.copyFiles->Write(copies.folder, copies.requestCopy,
-                                 MaskSecrets(MaskPasswords(cXml, operation), account));
+        objects.copyFiles->Write(copies.folder, copies.requestCopy, MaskPasswords(cXml, operation));
 
     if (!http.Send(body))
         return Failure(http.LastError());
 
     std::string text = http.TakeResponseText();
     if (!copies.replyCopy.empty() || copies.gathered) {
-        const std::string masked = MaskSecrets(text, account);
-        if (!copies.replyCopy.empty())
-            objects.copyFiles->Write(copies.folder, copies.replyCopy, masked);
+        // As received, but for the contents of any password element the reply echoes.
+        const std::vector<TextRange> echoed = PasswordContents(text, operation);
+        if (!copies.replyCopy.empty()) {
+            std::string masked;
+            if (!echoed.empty())
+                AppendMasked(masked, text, echoed);
+            objects.copyFiles->Write(copies.folder, copies.replyCopy, echoed.empty() ? std::string_view(text) : masked);
+        }
         if (copies.gathered) {
-            *copies.gathered += masked;
+            AppendMasked(*copies.gathered, text, echoed);
             *copies.gathered += copies.gatherSuffix;
         }
     }

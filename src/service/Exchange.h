@@ -47,8 +47,9 @@ struct CopyRule {
 
 // One exchange: opens a POST to account.cUrl on objects.oHttp (with account.limits) with the
 // headers Content-Type, SOAPAction (cUrl + "/" + operation), Connection, Content-Length; loads
-// cXml into objects.oXmlDoc; writes the masked request copy; sends the serialisation; keeps or
-// gathers the reply with the passwords masked; sorts the reply. A cXml that does not load is
+// cXml into objects.oXmlDoc; writes the request copy with its two password elements masked; sends
+// the serialisation; keeps or gathers the reply as received, but for the password elements it
+// echoes (MaskPasswords); sorts the reply. A cXml that does not load is
 // neither copied nor sent: a send failure with requestRefused set.
 // `objects` must be Ready() (Conectar); it is kept for the next request of the batch.
 Reply Exchange(ServiceObjects& objects, const ServiceAccount& account, const std::string& operation,

@@ -4,11 +4,13 @@
 #include "tables/TableError.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QtEndian>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <unordered_set>
 
 namespace tables {
 
@@ -136,6 +138,7 @@ void CdxFile::ReadTags()
     std::vector<cdx::Entry> names;
     try {
         names = cdx::Tree(*this, kDirectoryFormat, root).All();
+        CheckLevels(root, kDirectoryFormat);
     } catch (const Damage& e) {
         Damaged(QStringLiteral("tag directory: %1").arg(e.text));
     }
@@ -302,7 +305,13 @@ void CdxFile::ApplyTo(CdxTag& tag, const Change& c, uint32_t recno)
     undoRoots_.emplace(index, tag.root);
     const uint32_t rootBefore = tag.root;
     cdx::Tree tree(*this, tag.format, tag.root);
+    const auto done = qScopeGuard([this] { changing_ = nullptr; });
     try {
+        if (!tag.walked) {
+            CheckLevels(tag.root, tag.format);
+            tag.walked = true;
+        }
+        changing_ = &tag;
         if (c.before) {
             if (!tag.Unique()) {
                 tree.Remove(*c.before, recno);
@@ -546,11 +555,11 @@ const cdx::Node& CdxFile::ReadNode(uint32_t offset, const cdx::KeyFormat& format
 {
     if (offset % kPageSize != 0 || offset < kHeaderSize)
         throw Damage(QStringLiteral("page pointer %1 is not a page of the file").arg(offset));
-    const auto it = pages_.find(offset);
+    auto it = pages_.find(offset);
     if (it != pages_.end() && it->second.session == session_) {
         if (it->second.format.length != format.length)
             throw Damage(QStringLiteral("page %1 belongs to two trees").arg(offset));
-        return it->second.node;
+        return Checked(it->second);
     }
     std::array<char, kPageSize> bytes;
     const ssize_t n = io_->PRead(fd_, bytes.data(), kPageSize, offset);
@@ -560,14 +569,141 @@ const cdx::Node& CdxFile::ReadNode(uint32_t offset, const cdx::KeyFormat& format
         throw Damage(QStringLiteral("page pointer %1 lies outside the file").arg(offset));
     if (it != pages_.end() && it->second.bytes == bytes && it->second.format.length == format.length) {
         it->second.session = session_;
-        return it->second.node;
+        return Checked(it->second);
     }
     Page page{cdx::DecodePage(bytes.data(), offset, format), format, bytes, session_};
-    if (it != pages_.end()) {
+    if (it != pages_.end())
         it->second = std::move(page);
-        return it->second.node;
+    else
+        it = pages_.emplace(offset, std::move(page)).first;
+    return Checked(it->second);
+}
+
+const cdx::Node& CdxFile::Checked(Page& page)
+{
+    if (!page.checked && changing_ && page.node.Leaf())
+        CheckLeafRows(page.node, *changing_);
+    page.checked = page.checked || changing_;
+    return page.node;
+}
+
+void CdxFile::CheckLeafRows(const cdx::Node& leaf, const CdxTag& tag)
+{
+    if (leaf.entries.empty())
+        return;
+    const uint32_t rows = rows_.count();
+    const auto& read = rows_.readOne ? rows_.readOne : rows_.read;
+    QByteArray row(int(shape_.recordLength), '\0');
+    for (const cdx::Entry& e : leaf.entries) {
+        if (e.recno < 1 || e.recno > rows)
+            throw Damage(QStringLiteral("leaf page %1 holds record %2, not a row of the table's %3")
+                             .arg(leaf.offset)
+                             .arg(e.recno)
+                             .arg(rows));
+        read(e.recno, row.data());
+        if (row[0] == 0x1A)
+            row[0] = ' '; // the flag an append cut short left
+        if (tag.KeyOf(row.constData()) != e.key)
+            throw Damage(QStringLiteral("leaf page %1 holds record %2 under a key its row does not have")
+                             .arg(leaf.offset)
+                             .arg(e.recno));
     }
-    return pages_.emplace(offset, std::move(page)).first->second.node;
+}
+
+cdx::Node CdxFile::WalkedPage(uint32_t offset, const cdx::KeyFormat& format)
+{
+    if (offset % kPageSize != 0 || offset < kHeaderSize)
+        throw Damage(QStringLiteral("page pointer %1 is not a page of the file").arg(offset));
+    const auto it = pages_.find(offset);
+    if (it != pages_.end() && it->second.dirty)
+        return it->second.node;
+    std::array<char, kPageSize> bytes;
+    const ssize_t n = io_->PRead(fd_, bytes.data(), kPageSize, offset);
+    if (n < 0)
+        FailErrno("cannot read", errno);
+    if (n != ssize_t(kPageSize))
+        throw Damage(QStringLiteral("page pointer %1 lies outside the file").arg(offset));
+    return cdx::DecodePage(bytes.data(), offset, format);
+}
+
+namespace {
+
+struct Links {
+    uint32_t left = cdx::kNone, right = cdx::kNone;
+};
+
+// Why a sibling link of the page at `index` of a level is not `wanted`.
+QString WrongLink(const std::vector<uint32_t>& level, size_t index, bool right, uint32_t link, uint32_t wanted,
+                  const std::unordered_set<uint32_t>& otherLevels)
+{
+    const char* side = right ? "right" : "left";
+    const auto at = std::find(level.begin(), level.end(), link);
+    if (at != level.end()) {
+        const auto position = size_t(at - level.begin());
+        if (right ? position <= index : position >= index)
+            return QStringLiteral("the sibling chain of its level loops back from page %1 to page %2")
+                .arg(level[index])
+                .arg(link);
+    }
+    if (otherLevels.count(link))
+        return QStringLiteral("page %1 gives page %2 of another level as its %3 sibling")
+            .arg(level[index])
+            .arg(link)
+            .arg(QLatin1String(side));
+    return QStringLiteral("page %1 gives %2 as its %3 sibling, not %4")
+        .arg(level[index])
+        .arg(link == cdx::kNone ? QStringLiteral("none") : QString::number(link))
+        .arg(QLatin1String(side))
+        .arg(wanted == cdx::kNone ? QStringLiteral("none") : QString::number(wanted));
+}
+
+} // namespace
+
+void CdxFile::CheckLevels(uint32_t root, const cdx::KeyFormat& format)
+{
+    std::vector<uint32_t> level{root};
+    std::unordered_set<uint32_t> upper; // the pages of the levels walked so far
+    for (int depth = 0;; ++depth) {
+        if (depth >= cdx::kMaxDepth)
+            throw Damage(QStringLiteral("the B-tree is deeper than %1 levels").arg(cdx::kMaxDepth));
+        std::unordered_set<uint32_t> here;
+        for (const uint32_t page : level)
+            if (upper.count(page) || !here.insert(page).second)
+                throw Damage(QStringLiteral("the B-tree loops back to page %1").arg(page));
+        std::vector<Links> links(level.size());
+        std::vector<uint32_t> below;
+        bool leaves = false;
+        for (size_t i = 0; i < level.size(); ++i) {
+            const cdx::Node node = WalkedPage(level[i], format);
+            if (i == 0)
+                leaves = node.Leaf();
+            else if (node.Leaf() != leaves)
+                throw Damage(QStringLiteral("level %1 of the B-tree holds both leaf and interior pages (page %2)")
+                                 .arg(depth + 1)
+                                 .arg(level[i]));
+            links[i] = {node.left, node.right};
+            if (node.Leaf())
+                continue;
+            if (node.entries.empty())
+                throw Damage(QStringLiteral("interior page %1 is empty").arg(level[i]));
+            for (const cdx::Entry& e : node.entries)
+                below.push_back(e.child);
+        }
+        std::unordered_set<uint32_t> others = upper;
+        others.insert(below.begin(), below.end());
+        for (size_t i = 0; i < level.size(); ++i) {
+            const uint32_t left = i > 0 ? level[i - 1] : cdx::kNone;
+            const uint32_t right = i + 1 < level.size() ? level[i + 1] : cdx::kNone;
+            if (links[i].right != right)
+                throw Damage(WrongLink(level, i, true, links[i].right, right, others));
+            if (links[i].left != left)
+                throw Damage(WrongLink(level, i, false, links[i].left, left, others));
+        }
+        if (leaves)
+            return;
+        upper.insert(level.begin(), level.end());
+        level = std::move(below);
+    }
 }
 
 // The page as it was before this change is kept (moved, not copied) for Abort.
@@ -579,7 +715,7 @@ void CdxFile::WriteNode(cdx::Node node, const cdx::KeyFormat& format)
     const bool kept = std::any_of(undo_.begin(), undo_.end(), [offset](const auto& u) { return u.first == offset; });
     if (!kept)
         undo_.emplace_back(offset, it != pages_.end() ? std::optional<Page>(std::move(it->second)) : std::nullopt);
-    Page page{std::move(node), format, {}, session_, true};
+    Page page{std::move(node), format, {}, session_, true, true};
     if (it != pages_.end())
         it->second = std::move(page);
     else

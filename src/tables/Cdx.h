@@ -21,6 +21,10 @@
 //   not used (a pack writes the file anew). Damage (a truncated file, a page pointer outside the file
 //   or off the 512-byte grid, a loop, a key that does not fit its page) throws TableError(Damaged)
 //   naming the file, and no write goes on with that index until the table is opened again.
+// - The tag directory at open, and each tag before its first change after the tags are read, is
+//   walked level by level: each level's sibling links must chain its pages in tree order (a link
+//   back into the chain, or to a page of another level, is damage). Every leaf page a change reads is checked against the table once for
+//   its bytes: each record number it holds must name a row whose key is the one the page gives it.
 #include "tables/CdxTree.h"
 #include "tables/Dbf.h"
 #include "tables/FileIo.h"
@@ -46,6 +50,7 @@ struct CdxTag {
     cdx::KeyFormat format;
     QString unusable; // why the tag cannot be kept; empty when it can
     uint32_t root = 0;
+    bool walked = false; // its levels were checked (CheckLevels) since the tags were read
 
     bool Unique() const { return options & 0x01; }
     bool Candidate() const { return options & 0x04; }
@@ -57,6 +62,8 @@ struct CdxTag {
 struct RowSource {
     std::function<uint32_t()> count;
     std::function<void(uint32_t recno, char* out)> read;
+    // One row, without read-ahead: the rows a leaf names come in no order.
+    std::function<void(uint32_t recno, char* out)> readOne;
 };
 
 class CdxFile : private cdx::PageStore {
@@ -112,6 +119,16 @@ private:
     // Under the lock: the update mark (rebuilding if a writer died half-way) and every tag's root.
     void RefreshHeads();
     void ApplyTo(CdxTag& tag, const Change& change, uint32_t recno);
+    // Reads every page of the tree at `root` level by level; throws Damage when a level's sibling
+    // links do not chain its pages in order.
+    void CheckLevels(uint32_t root, const cdx::KeyFormat& format);
+    // A page as the walk reads it: from memory when written there and not yet out, else from the file.
+    cdx::Node WalkedPage(uint32_t offset, const cdx::KeyFormat& format);
+    // Throws Damage when a leaf of `tag` names a row that is not there or does not hold its key.
+    void CheckLeafRows(const cdx::Node& leaf, const CdxTag& tag);
+    struct Page;
+    // The page's node, its rows checked first when it is a leaf read by a change and not yet checked.
+    const cdx::Node& Checked(Page& page);
     // The first row but recno whose key in the tag is `key`.
     std::optional<uint32_t> FirstOtherRow(const CdxTag& tag, const QByteArray& key, uint32_t recno);
     QByteArray BuildImage(const RowSource& rows);
@@ -138,6 +155,7 @@ private:
     int fd_ = -1;
     QByteArray compound_; // the compound header
     std::vector<CdxTag> tags_;
+    const CdxTag* changing_ = nullptr; // the tag a change works on: the leaves read are checked
     bool locked_ = false;
     bool marked_ = false;  // the update mark is set in the file
     bool broken_ = false;  // found damaged, or a write failed half-way
@@ -148,6 +166,7 @@ private:
         std::array<char, cdx::kPageSize> bytes{}; // as last read or written
         uint64_t session = 0;                     // the change that last read or wrote it
         bool dirty = false;                       // written, not yet in the file
+        bool checked = false;                     // a leaf whose rows were checked, or one we wrote
     };
     // Pages read or written. A shared table reads a page again in each change, under the lock, and
     // keeps the decoded one only when the bytes are those it last saw.

@@ -277,6 +277,13 @@ TableShape MakeShape(const QString& path, const std::vector<FieldDef>& fields, F
     return shape;
 }
 
+QByteArray PendingTail(uint32_t recno)
+{
+    QByteArray b("\x1A" "QVAP" "\0\0\0\0", kPendingSize);
+    PutLe32(b.data() + 5, recno);
+    return b;
+}
+
 QByteArray BlankRecord(const TableShape& shape)
 {
     QByteArray r(int(shape.recordLength), ' ');

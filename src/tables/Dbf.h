@@ -46,6 +46,12 @@ QByteArray DateBytes(const TableShape& shape, const QDate& date);
 
 TableShape MakeShape(const QString& path, const std::vector<FieldDef>& fields, Format format);
 
+// What an append writes right after its row until it has raised the count: the end mark, "QVAP" and
+// the row's number (LE). Readers stop at the end mark; a row followed by it is an append cut short,
+// not a row the header fails to count.
+inline constexpr int kPendingSize = 9;
+QByteArray PendingTail(uint32_t recno);
+
 // A blank record (deleted flag ' ', text blanks, binary fields zero).
 QByteArray BlankRecord(const TableShape& shape);
 

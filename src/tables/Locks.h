@@ -26,11 +26,17 @@
 // - After taking the share byte the opener checks that the path still names the file it locked
 //   (a pack renames a new file over the old one); if not, it opens again.
 // - An append holds the header byte from Append() until its row is written (the next move, Commit,
-//   UnlockAll or Close), and writes it so that a reader never sees it blank or half-written: first
-//   the row's values past the old end mark (which stays as the row's deleted flag) with a new end
-//   mark after them, then the raised count, then the deleted flag. Killed before the count, the file
-//   reads as before, both for readers that trust the count and for readers that stop at the end mark;
-//   killed after it, the row is whole, and the next append puts its flag right.
+//   UnlockAll or Close), and writes it so that no reader sees it blank or half-written, or refuses
+//   the table: first the row behind an end mark where its flag goes, followed by the end mark and
+//   the pending mark of Dbf.h (PendingTail); then the row's flag; then the raised count. Killed
+//   before the count, readers that trust the count see the table as it was and readers that stop at
+//   the end mark see it as it was or with the whole new row, which the next append writes over;
+//   killed after it, the row is the table's. The pending mark left past the end mark, where no reader
+//   looks, is cut off at Commit and Close (under the header byte in a shared table), not after every
+//   append.
+// - A whole row past the count without the pending mark is a header that counts too few rows: the
+//   table is refused at open (a shared open looks again under the header byte, which a writer of any
+//   FoxPro-compatible program holds while it appends) and by Append, so no append writes over a row.
 // - A memo allocation raises next-free before it writes the memo, so a process killed in between
 //   leaves unused blocks, never a memo past next-free that the next allocation would overwrite.
 #include "tables/FileIo.h"

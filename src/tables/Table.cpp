@@ -394,6 +394,8 @@ bool Table::Append()
         }
     }
     try {
+        if (d->HoldsUncountedRow(d->count))
+            d->FailUncounted(d->count); // the new row would go over the last one
         d->RepairLastFlag();
     } catch (...) {
         d->appending = d->count + 1; // forgotten at once, locks included

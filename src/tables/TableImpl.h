@@ -62,6 +62,7 @@ struct Table::Impl {
     std::set<uint32_t> locks; // rows locked through this table (shared only)
     uint32_t appending = 0;   // the row added by Append and not yet written (0: none)
     bool headerLocked = false; // the append lock, held from Append until its row is written
+    bool tailLeft = false;     // an append left its pending mark past the end mark (see TrimTail)
     std::shared_ptr<bool> netErr; // the owner's network-error flag, or null
     std::unique_ptr<MemoFile> memo;
     std::unique_ptr<CdxFile> cdx; // the structural index, when the header flags one
@@ -199,20 +200,58 @@ struct Table::Impl {
         const uint32_t n = appending;
         const QDate today = platform::Clock::Today();
         try {
-            QByteArray values = buf.mid(1);
-            values += kEndMark;
-            WriteExact(values.constData(), size_t(values.size()), RecordOffset(n) + 1);
+            // The row goes in behind an end mark, and its flag after it, so that a write cut short
+            // never leaves part of a row where readers that stop at the end mark would read it.
+            QByteArray row = buf + PendingTail(n);
+            row[0] = kEndMark;
+            WriteExact(row.constData(), size_t(row.size()), RecordOffset(n));
+            WriteExact(buf.constData(), 1, RecordOffset(n));
             const QByteArray dc = DateAndCount(*shape, today, n);
             WriteExact(dc.constData(), size_t(dc.size()), 1);
         } catch (...) {
-            DropAppended(); // nothing of the row is visible: the table is as it was
+            DropAppended(); // the count is as it was: the row is not the table's
             throw;
         }
         appending = 0;
         dirty = false;
         lastUpdate = today;
+        tailLeft = true;
         UnlockHeader();
-        WriteExact(buf.constData(), 1, RecordOffset(n)); // a failure here leaves a whole row, see Locks.h
+    }
+
+    // Cuts the file after the end mark, where the appends of this open left their pending mark (at
+    // Commit and Close: one cut for many appends). A shared table does it under the append lock, and
+    // not while another program appends (its writer cuts after it).
+    void TrimTail()
+    {
+        if (!tailLeft)
+            return;
+        if (Shared()) {
+            if (io->SetLock(fd, F_WRLCK, locks::kHeaderByte, 1, false) != 0) {
+                if (IsBusy(errno))
+                    return;
+                FailErrno("cannot lock", errno);
+            }
+            headerLocked = true;
+        }
+        try {
+            RefreshCount();
+            const off_t at = RecordOffset(count + 1);
+            char end = 0;
+            const ssize_t got = io->PRead(fd, &end, 1, at);
+            if (got < 0)
+                FailErrno("cannot read", errno);
+            const off_t size = got == 1 && end == kEndMark ? io->Size(fd) : 0;
+            if (size < 0)
+                FailErrno("cannot read", errno);
+            if (size > at + 1 && io->Ftruncate(fd, at + 1) != 0)
+                FailErrno("cannot truncate", errno);
+        } catch (...) {
+            UnlockHeader();
+            throw;
+        }
+        UnlockHeader();
+        tailLeft = false;
     }
 
     // Forgets the row added by Append without writing it.
@@ -241,8 +280,8 @@ struct Table::Impl {
             Load(recno);
     }
 
-    // A process killed between raising the count and writing the flag of its new row leaves the end
-    // mark there; the row is whole, so the flag is put right.
+    // Earlier versions raised the count before writing the new row's flag: a process killed in between
+    // left the end mark there. The row is whole, so the flag is put right.
     void RepairLastFlag()
     {
         if (count == 0)
@@ -254,6 +293,33 @@ struct Table::Impl {
         flag = ' ';
         WriteExact(&flag, 1, RecordOffset(count));
         cacheRows = 0;
+    }
+
+    // Whether the file holds a row past the `counted` ones, which the next append would write over:
+    // a whole row flagged active or deleted (readers that stop at the end mark show it) that is not
+    // the row of an append cut short, which carries PendingTail after it.
+    bool HoldsUncountedRow(uint32_t counted) const
+    {
+        const uint32_t rl = shape->recordLength;
+        QByteArray row(qsizetype(rl) + kPendingSize, '\0');
+        const ssize_t got = io->PRead(fd, row.data(), size_t(row.size()), RecordOffset(counted + 1));
+        if (got < 0)
+            FailErrno("cannot read", errno);
+        if (got < ssize_t(rl) || (row[0] != ' ' && row[0] != '*'))
+            return false;
+        return got < row.size() || row.mid(qsizetype(rl)) != PendingTail(counted + 1);
+    }
+
+    // At open: refuses a table whose header counts fewer rows than the file holds.
+    void RefuseUncountedRows();
+
+    [[noreturn]] void FailUncounted(uint32_t counted) const
+    {
+        throw TableError(Kind::Damaged, QStringLiteral("Table %1 is damaged: the header counts %2 records, the "
+                                                       "file holds more (record %3 follows them)")
+                                            .arg(path)
+                                            .arg(counted)
+                                            .arg(counted + 1));
     }
 
     void Load(uint32_t n)
@@ -316,6 +382,7 @@ struct Table::Impl {
 
     void WriteHeader()
     {
+        TrimTail();
         if (!modified)
             return;
         const QDate today = platform::Clock::Today();

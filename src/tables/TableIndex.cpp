@@ -28,6 +28,7 @@ RowSource Table::Impl::IndexRows()
         return appending ? appending - 1 : count; // the row being appended is not in the file yet
     };
     rows.read = [this](uint32_t n, char* out) { ReadRecord(n, out); };
+    rows.readOne = [this](uint32_t n, char* out) { ReadExact(out, shape->recordLength, RecordOffset(n), n); };
     return rows;
 }
 
@@ -54,6 +55,7 @@ RowSource Table::Impl::RowsOf(int file, uint32_t rows)
         }
         std::memcpy(out, chunk->bytes.constData() + size_t(n - chunk->first) * rl, rl);
     };
+    source.readOne = source.read;
     return source;
 }
 

@@ -82,6 +82,34 @@ QString MemoPathFor(FileIo& io, const QString& tablePath, MemoKind kind)
                                    (kind == MemoKind::Dbt ? QStringLiteral(".dbt") : QStringLiteral(".fpt")));
 }
 
+// In a shared table the row past the count may be another program's append, written before its count:
+// such a writer holds the append lock, so the rows are counted again under it before the table is refused.
+void Table::Impl::RefuseUncountedRows()
+{
+    if (!HoldsUncountedRow(count))
+        return;
+    if (Shared()) {
+        const int err = locks::LockWithRetry(*io, fd, locks::kHeaderByte);
+        if (err != 0 && IsBusy(err))
+            return; // an append is under way; an append of ours looks again under the lock
+        if (err != 0)
+            FailErrno("cannot lock", err);
+        headerLocked = true;
+        bool held = false;
+        try {
+            RefreshCount();
+            held = HoldsUncountedRow(count);
+        } catch (...) {
+            UnlockHeader();
+            throw;
+        }
+        UnlockHeader();
+        if (!held)
+            return;
+    }
+    FailUncounted(count);
+}
+
 Table::Table(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
 
 Table::~Table()
@@ -171,6 +199,7 @@ std::unique_ptr<Table> Table::Open(const QString& path, OpenMode mode, const Tab
         if (size < 0)
             m.FailErrno("cannot read", errno);
         m.shape = std::make_shared<TableShape>(ParseHeader(m.path, head, size, m.count, m.lastUpdate));
+        m.RefuseUncountedRows();
         if (m.shape->hasMemo) {
             if (m.shape->version == 0x8B)
                 m.Fail(Kind::Usage, QStringLiteral("dBASE IV memo files are not supported"));

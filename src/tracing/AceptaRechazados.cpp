@@ -141,8 +141,7 @@ bool AceptaRechazados(VentasPantalla& pantalla)
     lote.EscribeRespuestas(kCopiaAceptaRes);
     if (pantalla.refrescaControles)
         pantalla.refrescaControles();
-    MedidorACero(pantalla);
-    ProcesaMensajes();
+    pantalla.medidor.MoveNow(0);
     lote.SueltaObjetos();
     lote.Resumen();
     GridAlPrincipio(pantalla);

@@ -81,7 +81,7 @@ std::optional<bool> CancelaTrans(const QString& idTransaccion, const QString& gt
     if (reply.outcome == service::Outcome::SendFailure) {
         espera.reset();
         objetos.Release();
-        MuestraFallaEnvio(reply);
+        shell::MuestraFallaEnvio(reply);
         return false;
     }
 
@@ -103,7 +103,7 @@ std::optional<bool> CancelaTrans(const QString& idTransaccion, const QString& gt
                                    Resguardo::Servicio);
     }
 
-    service::WriteCopy(carpeta.toStdString(), kCopiaCancelaRes, service::MaskSecrets(reply.text, cuenta));
+    service::WriteCopy(carpeta.toStdString(), kCopiaCancelaRes, service::MaskPasswords(reply.text, kOpCancelacion));
     espera.reset();
     objetos.Release();
     RedibujaGrid();

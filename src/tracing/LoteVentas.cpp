@@ -26,7 +26,7 @@ void LoteVentas::Empieza(int filas)
     ok_ = 0;
     errores_ = 0;
     shell::App().cMsgError.clear();
-    RangoMedidor(pantalla_, filas);
+    pantalla_.medidor.SetRange(filas);
 }
 
 service::CopyRule LoteVentas::Copias(const char* copiaPedido)
@@ -40,7 +40,7 @@ bool LoteVentas::Recorre(const std::function<bool(qint64 recno)>& fila)
     for (; !t.Eof(); t.Skip()) {
         const qint64 recno = t.RecNo();
         shell::App().cMsgError.clear();
-        PasoDeFila(pantalla_);
+        pantalla_.medidor.Step();
         if (t.Logical(mx::kFlag) && !fila(recno))
             return false;
     }

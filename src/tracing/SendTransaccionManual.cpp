@@ -98,7 +98,7 @@ public:
 
 private:
     service::Reply Intercambia(const char* operacion, const std::string& cXml, const char* req, const char* res);
-    bool FallaEnvio();
+    bool FallaEnvio(const service::Reply& falla);
     bool Recepcion();
     bool Evento();
     bool Fin();
@@ -117,10 +117,10 @@ service::Reply Envio::Intercambia(const char* operacion, const std::string& cXml
     return service::Exchange(objetos_, cuenta_, operacion, cXml, copias);
 }
 
-bool Envio::FallaEnvio()
+bool Envio::FallaEnvio(const service::Reply& falla)
 {
     espera_.reset();
-    kit::ShowAlert(QString::fromUtf8(kSinConexion), QString::fromLatin1(kTituloError));
+    shell::MuestraFallaEnvio(falla);
     objetos_.Release();
     return false;
 }
@@ -142,7 +142,7 @@ bool Envio::Recepcion()
                     service::RequestGetTransaccionesNoConfirmadas(cuenta_, ConsultaDelFormulario(app)),
                     kCopiaConsultaManualReq, kCopiaConsultaManualRes);
     if (consulta.outcome == service::Outcome::SendFailure)
-        return FallaEnvio();
+        return FallaEnvio(consulta);
     if (consulta.outcome == service::Outcome::ErrorReply) {
         app.cMsgError = QString::fromStdString(consulta.errorText);
         espera_.reset();
@@ -166,7 +166,7 @@ bool Envio::Recepcion()
                     service::RequestSendConfirmaTransacc(cuenta_, app.cFechaHoy.toStdString(), id),
                     kCopiaConfirmaManualReq, kCopiaConfirmaManualRes);
     if (confirmacion.outcome == service::Outcome::SendFailure)
-        return FallaEnvio();
+        return FallaEnvio(confirmacion);
     AplicaResultado(confirmacion);
     return Fin();
 }
@@ -178,7 +178,7 @@ bool Envio::Evento()
     const service::Reply reply =
         Intercambia(service::kOpSendMedicamentos, cXml, kCopiaMedicamentoReq, kCopiaMedicamentoRes);
     if (reply.outcome == service::Outcome::SendFailure)
-        return FallaEnvio();
+        return FallaEnvio(reply);
     AplicaResultado(reply);
     return Fin();
 }

@@ -142,8 +142,7 @@ bool SendVentas(VentasPantalla& pantalla)
     t.GoTop();
     if (pantalla.refrescaControles)
         pantalla.refrescaControles();
-    MedidorACero(pantalla);
-    ProcesaMensajes();
+    pantalla.medidor.MoveNow(0);
     GridAlPrincipio(pantalla);
     lote.QuitaEspera();
     lote.SueltaObjetos();

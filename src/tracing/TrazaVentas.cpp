@@ -198,7 +198,7 @@ void PantallaVentas::ConstruyeControles(kit::Dialog& dlg)
 
     pantalla_.mxtraza = tabla_.get();
     pantalla_.listado = grid_;
-    pantalla_.medidor = medidor;
+    pantalla_.medidor.SetBar(medidor);
     pantalla_.refrescaControles = [this] { RefrescaControles(); };
     pantalla_.filaCambiada = [this] { AlCambiarFila(); };
     pantalla_.plazoBloqueo = opciones_.plazoBloqueo;

@@ -4,6 +4,7 @@
 #include "kit/ListTableModel.h"
 #include "kit/Busy.h"
 #include "kit/MessageBoxes.h"
+#include "shell/KitAlert.h"
 #include "tracing/VentasTextos.h"
 
 #include <algorithm>
@@ -17,52 +18,6 @@ int FilasGrid(const VentasPantalla& pantalla)
     if (kit::ListTableModel* modelo = pantalla.listado->tableModel())
         modelo->fetchAll();
     return pantalla.listado->rowCount();
-}
-
-namespace {
-
-constexpr qint64 kMsPorCuadro = 100;
-
-} // namespace
-
-void RangoMedidor(VentasPantalla& pantalla, int maximo)
-{
-    pantalla.posicionMedidor = 0;
-    pantalla.medidorMovido.invalidate();
-    if (!pantalla.medidor)
-        return;
-    // A range of 0 to 0 would turn the bar into a busy indicator: an empty pass keeps a bar at 0.
-    pantalla.medidor->setRange(0, std::max(maximo, 1));
-    pantalla.medidor->setValue(0);
-}
-
-void PasoDeFila(VentasPantalla& pantalla)
-{
-    ++pantalla.posicionMedidor;
-    const bool ultimo = pantalla.medidor && pantalla.posicionMedidor >= pantalla.medidor->maximum();
-    if (ultimo || !pantalla.medidorMovido.isValid() || pantalla.medidorMovido.elapsed() >= kMsPorCuadro) {
-        MedidorAlDia(pantalla);
-        ProcesaMensajes();
-    }
-}
-
-void MedidorAlDia(VentasPantalla& pantalla)
-{
-    pantalla.medidorMovido.start();
-    if (pantalla.medidor)
-        pantalla.medidor->setValue(std::min(pantalla.posicionMedidor, pantalla.medidor->maximum()));
-}
-
-void MedidorACero(VentasPantalla& pantalla)
-{
-    pantalla.posicionMedidor = 0;
-    if (pantalla.medidor)
-        pantalla.medidor->setValue(0);
-}
-
-void ProcesaMensajes()
-{
-    kit::ProcessPendingMessages();
 }
 
 void RelePantalla(VentasPantalla& pantalla)
@@ -83,19 +38,12 @@ void GridAlPrincipio(VentasPantalla& pantalla)
     pantalla.listado->setFocus();
 }
 
-void MuestraFallaEnvio(const service::Reply& falla)
-{
-    const QString texto = falla.requestRefused ? TextoSolicitudNoEnviada(QString::fromStdString(falla.detail))
-                                               : QString::fromUtf8(kSinConexion);
-    kit::ShowAlert(texto, QString::fromLatin1(kTituloError));
-}
-
 void AvisaFallaEnvio(VentasPantalla& pantalla, const std::vector<FilaSinRegistrar>& sinRegistrar,
                      const service::Reply& falla)
 {
-    MedidorAlDia(pantalla);
+    pantalla.medidor.Show();
     RelePantalla(pantalla);
-    MuestraFallaEnvio(falla);
+    shell::MuestraFallaEnvio(falla);
     AvisaFilasSinRegistrar(sinRegistrar);
 }
 

@@ -7,11 +7,6 @@ bool PasaFiltroAceptacion(const QString& derror)
     return derror.startsWith(QLatin1String(kFiltroAceptacion), Qt::CaseSensitive);
 }
 
-QString TextoSolicitudNoEnviada(const QString& causa)
-{
-    return QStringLiteral("No Se Pudo Realizar la Traza...\r\n\r\nLa solicitud no se envió: ") + causa;
-}
-
 QString TextoResumen(int ok, int errores)
 {
     QString texto = QStringLiteral("SE PROCESARON ") + QString::number(ok + errores)

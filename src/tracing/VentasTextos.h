@@ -15,14 +15,7 @@ inline constexpr char kDerrorAceptacionRechazada[] = "Error en la Aceptacion del
 inline constexpr char kDerrorSinRecepcion[] = "No ha informado la recepcion del producto";
 inline constexpr char kMensajeDispensadoOk[] = "PRODUCTO DISPENSADO OK!";
 
-// The send-failure alert (UTF-8).
-inline constexpr char kSinConexion[] =
-    "No Se Pudo Realizar la Traza...\r\n\r\nSin Conexión a Internet o Servidor con Problemas\r\nReintente...";
 inline constexpr char kTituloError[] = " ERROR";
-
-// The send-failure alert for a request that was never posted (it did not load as XML): names
-// the cause in place of the connection.
-QString TextoSolicitudNoEnviada(const QString& causa);
 
 bool PasaFiltroAceptacion(const QString& derror);
 

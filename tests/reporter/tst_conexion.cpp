@@ -188,7 +188,11 @@ private slots:
 
         QVERIFY(e.Sim().Requests().empty());
         QCOMPARE(Cajas(reporter::kTituloErrorInternet), 1);
-        QVERIFY(desk_.Boxes().at(0).text.contains(QStringLiteral("U+001D no admitido por XML en <numero_serial>")));
+        // The connection line gives way to the cause; the rest of the alert stays.
+        QCOMPARE(desk_.Boxes().at(0).text,
+                 QStringLiteral("ATENCION: No Se Pudo Realizar la Traza...\r\nLa solicitud no se envió: "
+                                "carácter U+001D no admitido por XML en <numero_serial>")
+                     + reporter::kMsgErrorInternet.mid(reporter::kMsgErrorInternet.indexOf(QStringLiteral("\r\n\r\n"))));
         const auto filas = e.Filas();
         QCOMPARE(filas.size(), size_t(1));
         QVERIFY(filas[0].derror.startsWith(reporter::kPrefijoNoEnviada));

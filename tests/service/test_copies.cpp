@@ -6,6 +6,7 @@
 #include "service/SendMedicamentos.h"
 #include "service/TransaccionesRequests.h"
 #include "LogCapture.h"
+#include "common/CaseName.h"
 
 #include <sys/stat.h>
 
@@ -159,4 +160,99 @@ TEST(WriteCopy, EmptyTextIsJustTheEndByte)
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
         ++files;
     EXPECT_EQ(files, 1);
+}
+
+// ---- the password elements of a text ----
+
+struct ElementCase {
+    const char* name;
+    const char* operation;
+    std::string text;
+    std::string masked;
+};
+
+class PasswordElements : public testing::TestWithParam<ElementCase> {};
+
+TEST_P(PasswordElements, OnlyTheirContentsAreMasked)
+{
+    const ElementCase& c = GetParam();
+    EXPECT_EQ(MaskPasswords(c.text, c.operation), c.masked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PasswordElements,
+    testing::Values(
+        ElementCase{"argument and header", "getTransaccionesWS",
+                    "<wsse:Password Type=\"t#PasswordText\">2026</wsse:Password>\r\n"
+                    "<arg1>2026</arg1><arg10>2026</arg10>",
+                    "<wsse:Password Type=\"t#PasswordText\">********</wsse:Password>\r\n"
+                    "<arg1>********</arg1><arg10>2026</arg10>"},
+        ElementCase{"arg2 for the sale, arg1 kept", "sendMedicamentos", "<arg1>farmacia</arg1><arg2>1</arg2>",
+                    "<arg1>farmacia</arg1><arg2>********</arg2>"},
+        ElementCase{"arg2 for the cancellation", "sendCancelacTransaccParcial", "<arg0>1</arg0><arg2>1</arg2>",
+                    "<arg0>1</arg0><arg2>********</arg2>"},
+        ElementCase{"the password's text elsewhere is kept", "getTransaccionesWS",
+                    "<f>16/09/2026</f><s>SN190517</s><arg1>9051</arg1><t>T-99051</t>",
+                    "<f>16/09/2026</f><s>SN190517</s><arg1>********</arg1><t>T-99051</t>"},
+        ElementCase{"every echo", "sendAlertaTransacc", "<r><arg1>a</arg1><x/><arg1>b</arg1></r>",
+                    "<r><arg1>********</arg1><x/><arg1>********</arg1></r>"},
+        ElementCase{"empty element", "sendAlertaTransacc", "<arg1></arg1><arg1/>", "<arg1>********</arg1><arg1/>"},
+        ElementCase{"blanks and attributes in the tags", "sendAlertaTransacc",
+                    "<arg1 a='x>y' >p</arg1 ><wsse:Password\n>q</wsse:Password>",
+                    "<arg1 a='x>y' >********</arg1 ><wsse:Password\n>********</wsse:Password>"},
+        ElementCase{"a tag inside a comment, CDATA or instruction is none", "sendAlertaTransacc",
+                    "<!-- <arg1>a</arg1> --><![CDATA[<arg1>b</arg1>]]><?p <arg1>c</arg1>?><arg1>d</arg1>",
+                    "<!-- <arg1>a</arg1> --><![CDATA[<arg1>b</arg1>]]><?p <arg1>c</arg1>?><arg1>********</arg1>"},
+        ElementCase{"a closing tag inside the content's comment", "sendAlertaTransacc",
+                    "<arg1>a<!-- </arg1> -->b</arg1>c", "<arg1>********</arg1>c"},
+        ElementCase{"nested element of the same name", "sendAlertaTransacc", "<arg1><arg1>a</arg1>b</arg1>c",
+                    "<arg1>********</arg1>c"},
+        ElementCase{"another prefix or a longer name is another element", "sendAlertaTransacc",
+                    "<ns:arg1>a</ns:arg1><arg11>b</arg11><wsse:PasswordX>c</wsse:PasswordX>",
+                    "<ns:arg1>a</ns:arg1><arg11>b</arg11><wsse:PasswordX>c</wsse:PasswordX>"},
+        ElementCase{"an element left open runs to the end", "sendAlertaTransacc", "<r><arg1>20",
+                    "<r><arg1>********"},
+        ElementCase{"a tag cut off by the end is none", "sendAlertaTransacc", "<r><arg1", "<r><arg1"},
+        ElementCase{"no element at all", "sendAlertaTransacc", "Servidor con Problemas 2026",
+                    "Servidor con Problemas 2026"}),
+    casos::PorNombre());
+
+// A request built with the passwords, masked, is the same request built with eight asterisks for
+// them: every other byte stays, whatever values hold the passwords' digits.
+TEST(MaskPasswords, RequestsKeepEveryByteButThePasswordElements)
+{
+    for (const std::string password : {"1", "2026", "0001"}) {
+        SCOPED_TRACE(password);
+        ServiceAccount account;
+        account.cUsuario = "farmacia1";
+        account.cWsseUsuario = "ws2026";
+        account.cNamespace = "urn:traza:0001";
+        ServiceAccount masked = account;
+        account.cPassword = account.cWssePassword = password;
+        masked.cPassword = masked.cWssePassword = "********";
+
+        ConsultaNoConfirmadas query;
+        query.arg2 = "1000001";
+        query.arg9 = "14/12/2026";
+        query.arg18 = "SN20260001";
+        RegistroMedicamento sale;
+        sale.numero_serial = "SN20260001";
+        sale.f_evento = "16/09/2026";
+        sale.n_factura = "A000100020261";
+        const auto requests = [&](const ServiceAccount& a) {
+            return std::vector<std::pair<std::string, std::string>>{
+                {kOpGetTransaccionesNoConfirmadas, RequestGetTransaccionesNoConfirmadas(a, query)},
+                {kOpSendConfirmaTransacc, RequestSendConfirmaTransacc(a, "14/12/2026", "1000001")},
+                {kOpSendAlertaTransacc, RequestSendAlertaTransacc(a, "20260001")},
+                {kOpSendMedicamentos, RequestSendMedicamentos(a, sale, HeaderForm::Full, kNoBlanks)},
+                {kOpSendMedicamentos, RequestSendMedicamentos(a, sale, HeaderForm::Plain, kBlanksSales)},
+            };
+        };
+        const auto sent = requests(account);
+        const auto expected = requests(masked);
+        for (size_t i = 0; i < sent.size(); ++i) {
+            ASSERT_NE(sent[i].second.find(password + "</arg"), std::string::npos) << sent[i].first;
+            EXPECT_EQ(MaskPasswords(sent[i].second, sent[i].first), expected[i].second) << sent[i].first;
+        }
+    }
 }

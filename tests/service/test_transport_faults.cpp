@@ -1,8 +1,9 @@
 // The exchange under a hostile world: requests that do not load are never posted, replies are
 // bounded in size and time, the no-data limit runs only once connected, and the copies are
-// written safely with every password masked.
+// written safely with their password elements masked.
 #include "support/ServiceFixture.h"
 
+#include "platform/Cp1252.h"
 #include "service/Copies.h"
 #include "service/RequestText.h"
 #include "service/SendMedicamentos.h"
@@ -181,25 +182,27 @@ TEST_F(Copies, AreReadableByOwnerAndGroupOnlyAndReplaceAPlantedLink)
     EXPECT_EQ(files, 3); // no temporary file left beside them
 }
 
-TEST_F(Copies, ARepliedPasswordIsMaskedInTheReplyCopyAndTheGatheredText)
+TEST_F(Copies, AReplyKeepsEveryByteButTheContentsOfThePasswordElementsItEchoes)
 {
     account.cPassword = "cl&ve<1>";
     std::string gathered;
     copies.replyCopy = "SendVentasBri_Res.xml";
     copies.gathered = &gathered;
-    // A service that echoes the request's passwords in its refusal.
-    sim.ScriptFault(kOpSendMedicamentos, 0,
-                    MakeFault(tracesim::FaultKind::DError, 0, "usuario farmacia clave cl&ve<1> cabecera wspass"));
+    // A service that echoes the request's password elements, and the password in a text of its own.
+    const std::string echo = "<eco><wsse:Password Type=\"t\">wspass</wsse:Password><arg1>farmacia</arg1>"
+                             "<arg2>cl&amp;ve&lt;1&gt;</arg2></eco><nota>clave cl&amp;ve&lt;1&gt; 2026</nota>";
+    sim.ScriptFault(kOpSendMedicamentos, 0, MakeFault(tracesim::FaultKind::Extra, 0, echo));
     const Reply reply = Send(kOpSendMedicamentos, SaleRequest(account, "S1"));
-    ASSERT_EQ(reply.outcome, Outcome::ErrorReply) << reply.detail;
-    ASSERT_NE(reply.text.find("cl&amp;ve&lt;1&gt;"), std::string::npos); // the sorting still sees the reply
+    ASSERT_NE(reply.outcome, Outcome::SendFailure) << reply.detail;
+    const size_t at = reply.text.find(echo);
+    ASSERT_NE(at, std::string::npos); // the sorting still sees the reply as received
 
-    const std::string copy = ReadFile(folder.Path() / copies.replyCopy);
-    for (const std::string& text : {copy, gathered}) {
-        EXPECT_EQ(text.find("cl&amp;ve"), std::string::npos) << text;
-        EXPECT_EQ(text.find("wspass"), std::string::npos) << text;
-        EXPECT_NE(text.find("clave ******** cabecera ********"), std::string::npos) << text;
-    }
+    std::string expected = reply.text;
+    expected.replace(at, echo.size(),
+                     "<eco><wsse:Password Type=\"t\">********</wsse:Password><arg1>farmacia</arg1>"
+                     "<arg2>********</arg2></eco><nota>clave cl&amp;ve&lt;1&gt; 2026</nota>");
+    EXPECT_EQ(ReadFile(folder.Path() / copies.replyCopy), platform::Utf8ToCp1252(expected) + '\x1A');
+    EXPECT_EQ(gathered, expected);
 }
 
 // Between two requests of one set of objects, whatever happens to the copy's name, the second request's
@@ -261,14 +264,4 @@ TEST_F(Copies, EachRequestIsCopiedUnderTheNameWhateverTookItsPlaceSinceTheLast)
         if (c.victimAfter)
             EXPECT_EQ(ReadFile(victim).substr(0, 5), c.victimAfter);
     }
-}
-
-TEST(MaskSecrets, MasksEveryOccurrenceInBothFormsAndLeavesEmptyPasswordsAlone)
-{
-    ServiceAccount account;
-    account.cPassword = "a<b";
-    account.cWssePassword = "";
-    EXPECT_EQ(MaskSecrets("x a<b y a&lt;b z a<b", account), "x ******** y ******** z ********");
-    account.cPassword = "";
-    EXPECT_EQ(MaskSecrets("nada que ocultar", account), "nada que ocultar");
 }

@@ -69,6 +69,14 @@ QByteArray Puesto::Copia(const QString& nombre) const
     return datos.isNull() ? QByteArray("") : datos;
 }
 
+void Puesto::Claves(const std::string& clave)
+{
+    sim.SetWsseAccount(kWsseUsuario, clave);
+    sim.AddAccount({kUsuario, clave, kGln, "FARMACIA DE PRUEBA"});
+    shell::App().cPassword = QString::fromStdString(clave);
+    shell::App().cWssePassword = QString::fromStdString(clave);
+}
+
 QList<kit::Box> BoxesTitled(const Puesto& puesto, const QString& titulo)
 {
     QList<kit::Box> found;

@@ -38,6 +38,8 @@ public:
     // A file of the current folder (a request or reply copy): its bytes, a null array when it does
     // not exist.
     QByteArray Copia(const QString& nombre) const;
+    // The pharmacy's password and the header's, both `clave`, for the program and the simulator.
+    void Claves(const std::string& clave);
 
     tracesim::Simulator sim;
     kit::ScriptedDesk desk;

@@ -539,12 +539,81 @@ INSTANTIATE_TEST_SUITE_P(
                        c[1024 + 25] = char(0x7F);
                    },
                    "outside"},
+        DamageCase{"LeafSiblingChainLoops",
+                   [](QByteArray& c, uint32_t, uint32_t r) {
+                       const uint32_t leaf = LastLeaf(c, r, 10); // its right sibling: the one on its left
+                       SetLe32(c, leaf + 8, qFromLittleEndian<quint32>(c.constData() + leaf + 4));
+                   },
+                   "loops back"},
+        DamageCase{"LeafSiblingOnAnotherLevel",
+                   [](QByteArray& c, uint32_t, uint32_t r) { SetLe32(c, LastLeaf(c, r, 10) + 8, r); },
+                   "another level"},
         DamageCase{"LeafKeysOverrun",
                    [](QByteArray& c, uint32_t, uint32_t r) {
                        qToLittleEndian<quint16>(400, c.data() + LastLeaf(c, r, 10) + 2);
                    },
                    "leaf page"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Swaps the record numbers of entries a and b (0-based) of a leaf page, keys left in place.
+void SwapRecordNumbers(QByteArray& c, uint32_t leaf, int a, int b)
+{
+    const auto bits = cdxfile::LeafBitsAt(c, leaf);
+    const uint64_t mask = (uint64_t(1) << bits.recBits) - 1;
+    auto entry = [&](int i) {
+        uint64_t v = 0;
+        for (int k = 0; k < bits.bytes; ++k)
+            v |= uint64_t(uchar(c[qsizetype(leaf + 24 + i * bits.bytes + k)])) << (8 * k);
+        return v;
+    };
+    auto put = [&](int i, uint64_t v) {
+        for (int k = 0; k < bits.bytes; ++k)
+            c[qsizetype(leaf + 24 + i * bits.bytes + k)] = char(v >> (8 * k));
+    };
+    const uint64_t va = entry(a), vb = entry(b);
+    put(a, (va & ~mask) | (vb & mask));
+    put(b, (vb & ~mask) | (va & mask));
+}
+
+// Two record numbers swapped in the leaf an append goes into: the keys stay in order, so only the rows
+// tell. The append reads that leaf, finds the rows do not hold its keys, and neither file changes.
+TEST(IndexFile, SwappedRecordNumbersRefuseTheChangeThatReadsThem)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/t";
+    const std::vector<IndexedTag> tags{FieldTag("NAME", "NAME", 'C', 10)};
+    MakeIndexedTable(path, 42, tags);
+    {
+        auto t = Table::Open(path, OpenMode::Exclusive);
+        for (uint32_t n = 1; n <= 42; ++n) { // a name of its own for each row
+            t->GoTo(n);
+            t->Put("NAME", QString("n%1").arg(n, 3, 10, QChar('0')));
+        }
+    }
+    WriteIndexFor(path, tags, {3, 3});
+    QByteArray cdx = ReadFile(path + ".cdx");
+    const uint32_t header = cdxfile::HeaderOffset(cdx, "NAME");
+    const uint32_t leaf = LastLeaf(cdx, qFromLittleEndian<quint32>(cdx.constData() + header), 10);
+    ASSERT_GE(qFromLittleEndian<quint16>(cdx.constData() + leaf + 2), 2);
+    SwapRecordNumbers(cdx, leaf, 0, 1);
+    WriteFile(path + ".cdx", cdx);
+    const QByteArray dbf = ReadFile(path + ".dbf");
+    for (const OpenMode mode : {OpenMode::Shared, OpenMode::Exclusive}) {
+        try {
+            auto t = Table::Open(path, mode);
+            ASSERT_TRUE(t->Append());
+            t->Put("NAME", QString("zzz"));
+            t->Close();
+            ADD_FAILURE() << "appended into a leaf whose record numbers were swapped";
+        } catch (const TableError& e) {
+            EXPECT_EQ(e.kind(), TableError::Kind::Damaged) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(path + ".cdx")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("a key its row does not have")) << e.message().toStdString();
+        }
+        EXPECT_EQ(ReadFile(path + ".dbf"), dbf);
+        EXPECT_EQ(ReadFile(path + ".cdx"), cdx);
+    }
+}
 
 // A change waits for the index lock another program holds (byte 0x7FFFFFFE of the .cdx) and, while
 // it stays held, is refused without writing the row.

@@ -1,6 +1,7 @@
 // Appends ended at every file call of their path and killed at random moments: every row reported
 // written is there once, no row is blank or half-written, and the table opens. Readers that trust the
-// header count and readers that stop at the end mark both see the table as it was or the whole new row.
+// header count see the table as it was or with the whole new row; readers that stop at the end mark
+// see the same, or the whole row of the append cut short after it. python3-dbf and dbfread read it so.
 #include "support/FaultyIo.h"
 #include "support/TableTestKit.h"
 
@@ -105,7 +106,7 @@ protected:
     }
 
     // A reader that stops at the first row starting with the end mark sees the rows the count gives,
-    // or all but the last (an append ended before writing that row's flag), each of them whole.
+    // or one more (an append ended before raising the count), each of them whole.
     void ExpectEndMarkAgrees(size_t counted, const std::string& when)
     {
         const QByteArray bytes = testkit::ReadFile(Path() + ".dbf");
@@ -120,8 +121,47 @@ protected:
             EXPECT_NE(QByteArray(bytes.constData() + at + 1, 8).trimmed(), QByteArray()) << when << ": blank row";
             ++scanned;
         }
-        EXPECT_TRUE(scanned == count || scanned + 1 == count) << when << ": " << scanned << " rows before the end mark, "
+        EXPECT_TRUE(scanned == count || scanned == count + 1) << when << ": " << scanned << " rows before the end mark, "
                                                               << count << " counted";
+    }
+
+    // python3-dbf opens the table and reads every row the count gives; dbfread reads every row to the
+    // end mark: both give ours in order, dbfread perhaps with the whole row of an append cut short.
+    void ExpectOtherReadersAgree(const std::string& when)
+    {
+        tables::TableOptions all;
+        all.hideDeleted = false;
+        QStringList ours;
+        {
+            auto t = Table::Open(Path(), OpenMode::Shared, all);
+            for (t->GoTop(); !t->Eof(); t->Skip())
+                ours << QString("%1|%2|%3").arg(int(t->Number("KEY"))).arg(t->Text("PAD").trimmed(), t->Text("NOTE"));
+        }
+        const QString script = QStringLiteral(R"(
+import dbf, dbfread
+path = %1
+t = dbf.Table(path)
+t.open(dbf.READ_ONLY)
+for r in t:
+    print('dbf|%d|%s|%s' % (int(r.key), r.pad.rstrip(), r.note))
+t.close()
+for r in dbfread.DBF(path):
+    print('dbfread|%d|%s|%s' % (int(r['KEY']), r['PAD'].rstrip(), r['NOTE']))
+)")
+                                   .arg("'" + Path() + ".dbf'");
+        QString out;
+        ASSERT_EQ(testkit::Python(script, &out), 0) << when << ": " << out.toStdString();
+        QStringList theirs[2];
+        for (const QString& line : out.split('\n', Qt::SkipEmptyParts))
+            theirs[line.startsWith("dbfread|") ? 1 : 0] << line.section('|', 1);
+        EXPECT_EQ(theirs[0], ours) << when << ": python3-dbf read\n" << out.toStdString();
+        QStringList stopped = theirs[1];
+        if (stopped.size() == ours.size() + 1) { // the append cut short: its row is whole
+            const int key = stopped.last().section('|', 0, 0).toInt();
+            EXPECT_EQ(stopped.last(), QString("%1|%2|%3").arg(key).arg(Pad(key), Note(key))) << when;
+            stopped.removeLast();
+        }
+        EXPECT_EQ(stopped, ours) << when << ": dbfread read\n" << out.toStdString();
     }
 
     QTemporaryDir dir;
@@ -142,6 +182,25 @@ TEST_P(AppendCrash, EndedAtEveryFileCall)
             return;
     }
     EXPECT_GT(ended, 20);
+}
+
+TEST_P(AppendCrash, OtherReadersReadItAfterAKillAtEveryWrite)
+{
+    int next = 1;
+    bool finished = false;
+    int ended = 0;
+    for (long at = 1; !finished; ++at) {
+        const std::set<int> reported = RunChild(
+            next, 2, [at](FaultyIo& io) { io.Arm(at, FaultyIo::Action::Die, FaultyIo::kWrites); }, [](pid_t) {},
+            &finished);
+        ended += !finished;
+        const std::string when = "killed before write " + std::to_string(at);
+        next = ExpectWhole(reported, when) + 1;
+        ExpectOtherReadersAgree(when);
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(ended, 8); // each row: its memo, the row, its flag, the count, the cut
 }
 
 TEST_P(AppendCrash, KilledAtRandom)

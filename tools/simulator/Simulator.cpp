@@ -41,6 +41,8 @@ struct Simulator::Impl {
     bool Refuses(int number) const;
     void ServeFault(const Fault& fault, const ParsedRequest& parsed, httplib::Response& response);
     void CopyToDataDir(const RecordedRequest& record) const;
+    // Keeps the body answered to request `number`.
+    void KeepReply(int number, const std::string& body);
 };
 
 namespace {
@@ -145,11 +147,25 @@ void Simulator::Impl::Serve(const httplib::Request& request, httplib::Response& 
         server.stop();
     }
 
-    if (faulted && fault.kind != FaultKind::Delay && fault.kind != FaultKind::Extra)
-        return ServeFault(fault, parsed, response);
-    if (faulted)
-        WaitFor(fault.delay);
-    Respond(record, parsed, response, faulted && fault.kind == FaultKind::Extra ? fault.text : std::string());
+    if (faulted && fault.kind != FaultKind::Delay && fault.kind != FaultKind::Extra) {
+        ServeFault(fault, parsed, response);
+    } else {
+        if (faulted)
+            WaitFor(fault.delay);
+        Respond(record, parsed, response, faulted && fault.kind == FaultKind::Extra ? fault.text : std::string());
+    }
+    KeepReply(record.number, response.body);
+}
+
+void Simulator::Impl::KeepReply(int number, const std::string& body)
+{
+    std::lock_guard lock(mutex);
+    for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
+        if (it->number == number) {
+            it->reply = body;
+            return;
+        }
+    }
 }
 
 void Simulator::Impl::ServeFault(const Fault& fault, const ParsedRequest& parsed, httplib::Response& response)

@@ -188,6 +188,7 @@ struct RecordedRequest {
     // "arg2/p_ids_transac". Values decoded (entities resolved).
     std::map<std::string, std::string> args;
     bool faulted = false;     // answered by a scripted fault
+    std::string reply;        // the body answered in one piece; empty for a streamed or dropped answer
 };
 
 struct Options {

@@ -29,7 +29,7 @@ public:
                           const std::string& destino, const std::string& serie, const std::string& fecha = "12/12/2026");
 
     reception::OpcionesConsultas sinPausas{std::chrono::milliseconds(0), std::chrono::milliseconds(0),
-                                           std::chrono::milliseconds(0)};
+                                           std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
 };
 
 // The values a progress bar takes, in order, while it lives.

@@ -64,8 +64,17 @@ void Entorno::EscribeIni(const QString& url, const QString& modoExtra)
     }
     const QString texto = QStringLiteral("[Modo]\r\nUrlProduccion=%1\r\nWsseUsuario=%2\r\nWssePassword=%3\r\n"
                                          "Namespace=%4\r\n[User]\r\nUsuario=%5\r\nPassword=%6\r\ngln=%7\r\n")
-                              .arg(url, kWsseUsuario, kWssePassword, kNamespace, kUsuario, kPassword, kGln);
+                              .arg(url, kWsseUsuario, clave_.isEmpty() ? kWssePassword : clave_, kNamespace,
+                                   kUsuario, clave_.isEmpty() ? kPassword : clave_, kGln);
     ini.write(QString(texto).replace(QStringLiteral("[User]"), modoExtra + QStringLiteral("[User]")).toLatin1());
+}
+
+void Entorno::Claves(const std::string& clave)
+{
+    clave_ = QString::fromStdString(clave);
+    sim_->SetWsseAccount(kWsseUsuario, clave);
+    sim_->AddAccount({kUsuario, clave, kGln, "FARMACIA CENTRAL"});
+    EscribeIni(QString::fromStdString(sim_->Url()));
 }
 
 void Entorno::EnStock(const std::string& gtin, const std::string& serie)

@@ -43,6 +43,8 @@ public:
     void EscribeIni(const QString& url, const QString& modoExtra = {});
 
     tracesim::Simulator& Sim() { return *sim_; }
+    // The pharmacy's password and the header's, both `clave`, in the settings file and the simulator.
+    void Claves(const std::string& clave);
     // A unit in the pharmacy's stock: its dispensation is accepted.
     void EnStock(const std::string& gtin, const std::string& serie);
 
@@ -59,6 +61,7 @@ private:
     QString carpetaCopias_;
     std::unique_ptr<tracesim::Simulator> sim_;
     QString error_;
+    QString clave_; // both passwords when set
     QString anteriorCarpeta_;
     QByteArray anteriorUnidades_;
     bool teniaUnidades_ = false;

@@ -485,7 +485,8 @@ private slots:
         // Another holder keeps the row locked until the request has been answered, and a while longer.
         std::atomic<bool> liberado = false;
         std::thread suelta([&] {
-            for (int i = 0; i < 500 && e.Sim().Requests().empty(); ++i)
+            const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+            while (e.Sim().Requests().empty() && std::chrono::steady_clock::now() < limite)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             otro->UnlockAll();

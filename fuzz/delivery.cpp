@@ -31,10 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Packages(bytes);
     const QString path = fuzz::ScratchPath(QStringLiteral("entrega.txt"));
     fuzz::WriteFile(path, bytes);
-    QByteArray read;
+    std::vector<reception::PaqueteEntregado> read;
     QString reason;
-    fuzz::Check(reception::LeeArchivoEntrega(path, read, reason), "a small file not read", reason);
-    fuzz::Check(read == bytes, "the file read differs from the one written");
+    fuzz::Check(reception::LeeEntrega(path, [&read](const reception::PaqueteEntregado& p) { read.push_back(p); }, reason),
+                "a small file not read", reason);
+    const auto packages = reception::PaquetesDeEntrega(bytes);
+    fuzz::Check(read.size() == packages.size(), "the file read gives other packages than its bytes");
+    for (size_t i = 0; i < read.size() && i < packages.size(); ++i)
+        fuzz::Check(read[i].gtin == packages[i].gtin && read[i].serial == packages[i].serial,
+                    "the file read gives other packages than its bytes", read[i].gtin + read[i].serial);
     fuzz::RemoveFile(path);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "service/XmlGet.h"
 
 #include <array>
+#include <span>
 #include <string_view>
 
 namespace {
@@ -53,6 +54,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ++walked;
         }
         fuzz::Check(walked <= size / 6 + 1, "the list walk gave more slices than the reply has elements");
+        // The one-pass reader reads what XmlGet reads on each slice (the empty name left out: the
+        // reader reads slice by slice when it is given one).
+        const std::span<const std::string_view> named = std::span(kTags).first(kTags.size() - 1);
+        service::ListReader reader(text, named, cycle);
+        size_t read = 0;
+        for (std::string_view slice : service::ListSlices(text, cycle)) {
+            fuzz::Check(reader.Next(), "the one-pass reader ended before the walk");
+            for (size_t i = 0; i < named.size(); ++i)
+                fuzz::Check(reader.Field(i) == service::XmlGet(named[i], slice),
+                            "the one-pass reader read another value than the walk");
+            ++read;
+        }
+        fuzz::Check(read == walked && !reader.Next(), "the one-pass reader went on after the walk");
     }
     for (std::string_view operation : {"sendMedicamentos", "getTransaccionesWS"}) {
         const std::vector<service::TextRange> contents = service::PasswordContents(text, operation);

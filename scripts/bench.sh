@@ -20,7 +20,7 @@ export QV_BENCH_DATA="$PWD/$BUILD_DIR/bench-data" QT_QPA_PLATFORM=offscreen
 LOGS="$PWD/$BUILD_DIR/bench-logs"
 mkdir -p "$QV_BENCH_DATA" "$LOGS"
 BENCHES=(service/bench_service service/bench_masking tracing/bench_tracing reporter/bench_bristane lists/bench_lists
-         tables/bench_tidy tables/bench_cdx)
+         tables/bench_tidy tables/bench_cdx replies/bench_replies)
 RESULTS="$LOGS/results.txt"
 : >"$RESULTS"
 for ((run = 1; run <= RUNS; ++run)); do

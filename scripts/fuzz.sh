@@ -2,8 +2,9 @@
 # Builds the fuzz targets of fuzz/ (clang, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) into
 # build-fuzz/ (or $QV_FUZZ_BUILD_DIR) and runs each one.
 #
-#   bash scripts/fuzz.sh [TARGET...]          a short run of each target (FUZZ_SECONDS, default 20), as CI
-#                                             does; new inputs go to a scratch folder, the corpus is untouched
+#   bash scripts/fuzz.sh [TARGET...]          a short run of each target (FUZZ_SECONDS, default 20; 10 on a
+#                                             machine of fewer than four cores), as CI does; new inputs go to
+#                                             a scratch folder, the corpus is untouched
 #   bash scripts/fuzz.sh --long [TARGET...]   each target until FUZZ_RUNS executions (default 10,000,000) or
 #                                             FUZZ_SECONDS (default 3600), FUZZ_JOBS at a time (default 4);
 #                                             the new inputs that add coverage are merged into fuzz/corpus/
@@ -22,7 +23,8 @@ TARGETS=("$@")
 if [ $LONG -eq 1 ]; then
   SECONDS_EACH="${FUZZ_SECONDS:-3600}"; RUNS="${FUZZ_RUNS:-10000000}"; JOBS="${FUZZ_JOBS:-4}"
 else
-  SECONDS_EACH="${FUZZ_SECONDS:-20}"; RUNS="${FUZZ_RUNS:--1}"; JOBS="${FUZZ_JOBS:-${QV_JOBS:-$(nproc)}}"
+  SHORT=20; [ "$(nproc)" -lt 4 ] && SHORT=10
+  SECONDS_EACH="${FUZZ_SECONDS:-$SHORT}"; RUNS="${FUZZ_RUNS:--1}"; JOBS="${FUZZ_JOBS:-${QV_JOBS:-$(nproc)}}"
 fi
 
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the programs and their tests with AddressSanitizer and UndefinedBehaviorSanitizer (leak checks
 # on) into build-asan/ (or $QV_ASAN_BUILD_DIR) and runs the tests; any report fails the test it came from.
+# The build is optimised lightly (-O1) with line tables only (-g1): enough for the reports' stack traces,
+# and quicker to build than a full optimised build with debug information.
 #   bash scripts/sanitize.sh                     every test
 #   bash scripts/sanitize.sh tables platform     the tests of those folders of tests/ only (what CI runs)
 set -euo pipefail
@@ -8,7 +10,8 @@ cd "$(dirname "$0")/.."
 BUILD_DIR="${QV_ASAN_BUILD_DIR:-build-asan}"
 SAN="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_BENCH=OFF \
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+  -DQV_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="$SAN" -DCMAKE_EXE_LINKER_FLAGS="$SAN" -DCMAKE_SHARED_LINKER_FLAGS="$SAN" \
   -DCMAKE_MODULE_LINKER_FLAGS="$SAN" >/dev/null
 

@@ -1,6 +1,7 @@
 #include "kit/EntryField.h"
 
 #include "kit/Busy.h"
+#include "kit/CheckGate.h"
 #include "kit/Controls.h"
 #include "kit/Guarded.h"
 
@@ -56,23 +57,6 @@ private:
     bool upperAll_;
 };
 
-// Swallows the mouse release (and the moves before it) of a button whose press must not click.
-class ReleaseEater : public QObject {
-public:
-    explicit ReleaseEater(QObject* parent) : QObject(parent) {}
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseMove)
-            return true;
-        if (event->type() == QEvent::MouseButtonRelease) {
-            watched->removeEventFilter(this);
-            deleteLater();
-            return true;
-        }
-        return false;
-    }
-};
-
 QString WithoutTrailingBlanks(const QString& text)
 {
     qsizetype end = text.size();
@@ -85,12 +69,12 @@ QString WithoutTrailingBlanks(const QString& text)
 
 bool HeldDown(const QAbstractButton* button)
 {
-    return button && button->isDown();
+    return button && (button->isDown() || gate::PressedDuringCheck(button));
 }
 
 bool HeldDownField(const EntryField* field)
 {
-    return field && field->pressed_;
+    return field && (field->pressed_ || gate::PressedDuringCheck(field));
 }
 
 EntryField::EntryField(QWidget* parent) : QLineEdit(parent)
@@ -98,7 +82,10 @@ EntryField::EntryField(QWidget* parent) : QLineEdit(parent)
     connect(this, &QLineEdit::textChanged, this, [this] { StoreValue(); });
 }
 
-EntryField::~EntryField() = default;
+EntryField::~EntryField()
+{
+    gate::SetLeaveCheck(this, {});
+}
 
 void EntryField::BindText(QString& value)
 {
@@ -153,6 +140,11 @@ void EntryField::SetPassword(bool hidden)
 void EntryField::SetCheck(std::function<bool()> check)
 {
     check_ = std::move(check);
+    if (!check_) {
+        gate::SetLeaveCheck(this, {});
+        return;
+    }
+    gate::SetLeaveCheck(this, [this](QWidget* pressed) { return !MayCheckNow() || RunCheckPressed(pressed); });
 }
 
 void EntryField::SetColors(const QColor& text, const QColor& background)
@@ -229,39 +221,57 @@ void EntryField::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
     ApplyPalette(false);
-    if (!check_ || checking_ || RefocusDepth() > 0)
+    if (!check_ || checking_ || RefocusDepth() > 0 || gate::LeaveChecked(this))
         return;
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
         return;
-    // The button the mouse went down on gets its press first, so that the check sees it held down.
-    QMetaObject::invokeMethod(this, &EntryField::CheckAfterFocusLeft, Qt::QueuedConnection);
-}
-
-void EntryField::CheckAfterFocusLeft()
-{
     QWidget* now = QApplication::focusWidget();
-    if (now == this || !now || now->window() != window() || !window()->isVisible() || IsBusy(this))
+    if (!now || now->window() != window() || !window()->isVisible() || IsBusy(this))
         return;
-    if (RunCheck())
+    // A click gives the focus before the press reaches its control: the check runs now, and the
+    // control the mouse went down on reads as held down meanwhile.
+    const bool byClick = event->reason() == Qt::MouseFocusReason;
+    if (RunCheckPressed(byClick ? now : nullptr))
         return;
-    if (auto* button = qobject_cast<QAbstractButton*>(now); button && button->isDown()) {
-        button->setDown(false);
-        button->installEventFilter(new ReleaseEater(button));
-    }
+    if (byClick)
+        gate::DropPressUnderWay(window());
     ++RefocusDepth();
     setFocus(Qt::OtherFocusReason);
     --RefocusDepth();
 }
 
+bool EntryField::focusNextPrevChild(bool next)
+{
+    if (!check_ || !hasFocus() || !MayCheckNow())
+        return QLineEdit::focusNextPrevChild(next);
+    if (!RunCheckPressed(nullptr))
+        return true;
+    gate::LeaveCheckedScope checked(this);
+    return QLineEdit::focusNextPrevChild(next);
+}
+
+bool EntryField::MayCheckNow() const
+{
+    return check_ && !checking_ && RefocusDepth() == 0 && isVisible() && window()->isVisible() && !IsBusy(this);
+}
+
 bool EntryField::RunCheck()
+{
+    return RunCheckPressed(nullptr);
+}
+
+bool EntryField::RunCheckPressed(QWidget* pressed)
 {
     if (!check_ || checking_)
         return true;
     checking_ = true;
     QPointer<EntryField> alive(this);
     bool accepted = true;
-    RunHandled(objectName().isEmpty() ? QStringLiteral("entry field check") : QStringLiteral("check of ") + objectName(),
-               [&] { accepted = check_(); });
+    gate::RunCheck(pressed, [&] {
+        RunHandled(objectName().isEmpty() ? QStringLiteral("entry field check") : QStringLiteral("check of ") + objectName(),
+                   [&] { accepted = check_(); });
+        return accepted;
+    });
     if (alive)
         checking_ = false;
     return accepted;

@@ -17,10 +17,14 @@
 // value without its trailing blanks.
 //
 // The check runs when the field is about to lose the focus to another control of its window (Tab,
-// Enter, a click): false keeps the focus in the field and a button clicked to leave it is not
-// pressed; true lets the focus go. While the check runs, a button the mouse went down on reads as
-// held down (HeldDown), so a check can let the user leave by the exit button. No check runs while
-// the screen is busy, when the window closes or loses activation.
+// Enter, a click), before that control acts: false keeps the focus in the field and a button
+// clicked to leave it is not pressed; true lets the focus go and the click act. The accelerator of
+// a control that takes the focus runs the check first as well; a control that takes no focus acts
+// without it. While the check
+// runs, no other control acts: input arriving meanwhile is handled after it (dropped when it
+// refuses), and the window keeps painting. A button the mouse went down on reads as held down
+// (HeldDown) until the mouse comes up, so a check can let the user leave by the exit button. No
+// check runs while the screen is busy, when the window closes or loses activation.
 #include <QColor>
 #include <QLineEdit>
 #include <functional>
@@ -60,11 +64,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void StoreValue();
     void ApplyPalette(bool focused);
-    void CheckAfterFocusLeft();
+    bool MayCheckNow() const;
+    bool RunCheckPressed(QWidget* pressed);
 
     QString* text_ = nullptr;
     int* number_ = nullptr;
@@ -83,7 +89,7 @@ private:
     friend bool HeldDownField(const EntryField* field);
 };
 
-// The "held down" state of a button: the left mouse button is down on it (pressed, not yet released).
+// The "held down" state of a button: the left mouse button went down on it and has not come up.
 bool HeldDown(const QAbstractButton* button);
 // The same for an entry field.
 bool HeldDownField(const EntryField* field);

@@ -1,6 +1,7 @@
 #include "kit/Guarded.h"
 
 #include "kit/BusyInput.h"
+#include "kit/CheckGate.h"
 #include "kit/Desk.h"
 #include "kit/Translations.h"
 
@@ -105,7 +106,8 @@ Application::Application(int& argc, char** argv) : QApplication(UseProgramLocale
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
-    if (IsBusyInput(receiver, event))
+    // Input held by a running field check is taken before Qt moves the focus for a click.
+    if (IsBusyInput(receiver, event) || gate::HoldsInput(receiver, event))
         return true;
     try {
         return QApplication::notify(receiver, event);

@@ -1,8 +1,10 @@
 #include "kit/ListCellEditor.h"
 
+#include "kit/CheckGate.h"
 #include "kit/ListControl.h"
 #include "kit/ListModel.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -59,6 +61,8 @@ void ListCellEditor::Open(const QString& typed)
     }
     edit->setGeometry(list_.cellRect(row_, column_));
     edit->installEventFilter(this);
+    // Another control's click or accelerator stores the edit first, and does not act when it is refused.
+    gate::SetLeaveCheck(edit, [this](QWidget* pressed) { return gate::RunCheck(pressed, [this] { return Commit(); }); });
     editor_ = edit;
     edit->show();
     edit->setFocus(Qt::OtherFocusReason);
@@ -134,7 +138,12 @@ bool ListCellEditor::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     } else if (event->type() == QEvent::FocusOut) {
-        Commit();
+        // A click moves the focus before its press arrives: a refused edit drops that press.
+        QWidget* window = editor_->window();
+        QWidget* pressed =
+            static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason ? QApplication::focusWidget() : nullptr;
+        if (!gate::RunCheck(pressed, [this] { return Commit(); }) && pressed)
+            gate::DropPressUnderWay(window);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -135,6 +135,13 @@ bool PrintPages(const PrinterDevice& device, const QList<int>& pages, const QStr
             *failure = why;
         return false;
     };
+    QList<int> printable;
+    for (int page : pages)
+        if (page >= 1 && page <= device.aMeta.size())
+            printable << page;
+    // A job is never started without a page: it would come out as a blank sheet.
+    if (printable.isEmpty())
+        return fail(QStringLiteral("No page to print"));
     if (printer.isEmpty() || QPrinterInfo::printerInfo(printer).isNull())
         return fail(QStringLiteral("No such printer: ") + printer);
     QPrinter job(QPrinter::HighResolution);
@@ -152,9 +159,7 @@ bool PrintPages(const PrinterDevice& device, const QList<int>& pages, const QStr
     if (!painter.begin(&job))
         return fail(QStringLiteral("The print service refused the job"));
     bool first = true;
-    for (int page : pages) {
-        if (page < 1 || page > device.aMeta.size())
-            continue;
+    for (int page : printable) {
         if (!first)
             job.newPage();
         first = false;

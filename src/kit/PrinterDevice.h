@@ -71,8 +71,9 @@ private:
 bool PlayPageFile(QPainter& painter, const QString& file, const QRectF& target, int pageWidth, int pageHeight);
 
 // Prints the given pages (numbers from 1) of `device` on `printer` as one job named after the
-// document, each page scaled to the whole printable area. False with the reason in `failure` when
-// the print service has no such printer or refuses the job; an accepted job is not followed further.
+// document, each page scaled to the whole printable area; numbers outside the device are skipped.
+// False with the reason in `failure` when none of the pages exists (no job is started), the print
+// service has no such printer or refuses the job; an accepted job is not followed further.
 bool PrintPages(const PrinterDevice& device, const QList<int>& pages, const QString& printer, QString* failure);
 
 } // namespace kit

@@ -81,6 +81,12 @@ std::string Utf8ToCp1252(std::string_view utf8)
 {
     std::string out;
     out.reserve(utf8.size());
+    AppendUtf8AsCp1252(out, utf8);
+    return out;
+}
+
+void AppendUtf8AsCp1252(std::string& out, std::string_view utf8)
+{
     for (size_t i = 0; i < utf8.size();) {
         // ASCII runs are the same in both encodings: copy them whole.
         size_t ascii = i;
@@ -99,7 +105,6 @@ std::string Utf8ToCp1252(std::string_view utf8)
         const int b = CodePointToByte(NextCodePoint(utf8, i));
         out += b < 0 ? '?' : static_cast<char>(b);
     }
-    return out;
 }
 
 std::string Cp1252ToUtf8(std::string_view cp1252)

@@ -45,8 +45,10 @@ public:
 };
 
 // The word processor ("Word.Application"): the running instance found, or one started for the step.
-// An instance this object started ends with CerrarProceso or, at the latest, with the object; an
-// instance it found stays running with its own documents.
+// A step's instance ends with CerrarProceso or, at the latest, with the object: the one this object
+// started, or one found on the step's pipe and profile that an earlier step started and left running
+// (its program ended in the middle of the step). Any other instance found stays running with its own
+// documents.
 class WordApplication : public AutomationObject {
 public:
     // The version text: "16.0" when the word processor writes Word 2007 documents, else "11.0".
@@ -58,11 +60,12 @@ public:
     // Inserts the picture file at the insertion point of the last document added, at the picture's own
     // size, embedded in the document (linkToFile false, saveWithDocument true are the only choices).
     virtual void InlineShapesAddPicture(const std::string& file, bool linkToFile, bool saveWithDocument) = 0;
-    // True when this object started the word-processor process.
+    // True when the word-processor process is a step's: started by this object, or taken over from an
+    // earlier step that left it running.
     virtual bool StartedByStep() const = 0;
-    // The process id of the word-processor process this object started; 0 when it found a running one.
+    // The process id of the step's word-processor process; 0 when the instance found is another's.
     virtual int StartedProcessId() const = 0;
-    // Ends the word-processor process when this object started it; otherwise does nothing.
+    // Ends the word-processor process when it is a step's; otherwise does nothing.
     virtual void CerrarProceso() = 0;
 };
 
@@ -76,7 +79,7 @@ struct WordOptions {
     std::string profileDir;                   // profile of an instance started here; empty: the user's cache
     std::string program = "/usr/lib/libreoffice/program/soffice.bin";
     std::string module;                       // the Writer module; empty: beside the program
-    int startSeconds = 90;                    // longest wait for a started instance to accept
+    int startSeconds = 90;                    // longest wait for a started instance to accept and answer
 };
 
 // The word processor: the running instance on the pipe, else a newly started one; null when there is

@@ -16,6 +16,22 @@
 
 namespace queries {
 
+namespace {
+
+// A repeated value shorter than this costs less in the row than a shared text.
+constexpr size_t kLargoCompartido = 16;
+
+QVariant Celda(const ConsultaPantalla& p, int fila, int columna)
+{
+    const int enLista = p.reemplazan ? 0 : p.modelo->rowCount();
+    if (fila < enLista)
+        return p.modelo->cell(fila, columna);
+    fila -= enLista;
+    return fila < p.porMostrar.size() ? p.modelo->cellOf(p.porMostrar.at(fila), columna) : QVariant();
+}
+
+} // namespace
+
 kit::ListControl* NuevoListado(kit::ListArrayModel* modelo)
 {
     auto* lista = new kit::ListControl;
@@ -34,26 +50,93 @@ void ListaVacia(ConsultaPantalla& p)
 
 int Filas(const ConsultaPantalla& p)
 {
-    return p.modelo ? p.modelo->rowCount() : 0;
+    if (!p.modelo)
+        return 0;
+    return (p.reemplazan ? 0 : p.modelo->rowCount()) + int(p.porMostrar.size());
 }
 
 bool CeldaVacia(const ConsultaPantalla& p, int fila, int columna)
 {
-    return !p.modelo || service::IsBlank(p.modelo->cell(fila, columna).toString().toStdString());
+    return !p.modelo || service::IsBlank(Celda(p, fila, columna).toString().toStdString());
 }
 
-void PoneFila(ConsultaPantalla& p, shell::Fila fila, bool llena)
+void PoneFila(ConsultaPantalla& p, kit::PackedRow fila, bool llena)
 {
     if (!p.modelo)
         return;
-    if (llena)
-        p.modelo->setRows({std::move(fila)});
-    else
-        p.modelo->appendRow(std::move(fila));
+    if (llena) {
+        p.porMostrar = {std::move(fila)};
+        p.reemplazan = true;
+    } else {
+        p.porMostrar.append(std::move(fila));
+    }
+    if (!p.volcado.isValid() || p.volcado.elapsed() >= kit::kMeterFrame.count())
+        VuelcaFilas(p);
+}
+
+void VuelcaFilas(ConsultaPantalla& p)
+{
+    if (p.modelo && (p.reemplazan || !p.porMostrar.isEmpty())) {
+        if (p.reemplazan)
+            p.modelo->setPacked(std::move(p.porMostrar));
+        else
+            p.modelo->appendPacked(std::move(p.porMostrar));
+    }
+    p.porMostrar.clear();
+    p.reemplazan = false;
+    p.volcado.start();
+}
+
+ValoresLista::ValoresLista(std::string_view reply, std::span<const std::string_view> etiquetas,
+                           bool unaVueltaSinLista, kit::ListArrayModel* modelo)
+    : lector_(reply, etiquetas, unaVueltaSinLista),
+      modelo_(modelo),
+      fuente_(etiquetas.size(), std::string_view::npos),
+      compartido_(etiquetas.size(), -1)
+{
+    fila_.reserve(4096);
+}
+
+void ValoresLista::AgregaComun(kit::PackedRow& fila, const QString& texto)
+{
+    if (!modelo_) {
+        fila.addText(texto);
+        return;
+    }
+    if (comun_ < 0)
+        comun_ = modelo_->share(texto.toStdString());
+    fila.addShared(comun_);
+}
+
+kit::PackedRow& ValoresLista::NuevaFila()
+{
+    fila_.clear();
+    return fila_;
+}
+
+bool ValoresLista::Siguiente()
+{
+    return lector_.Next();
+}
+
+void ValoresLista::Agrega(kit::PackedRow& fila, size_t i)
+{
+    const std::string_view valor = lector_.Field(i);
+    const size_t fuente = lector_.Source(i);
+    if (!modelo_ || fuente == std::string_view::npos || valor.size() < kLargoCompartido || fuente != fuente_[i]) {
+        fila.addText(valor);
+        fuente_[i] = fuente;
+        compartido_[i] = -1;
+        return;
+    }
+    if (compartido_[i] < 0)
+        compartido_[i] = modelo_->share(valor);
+    fila.addShared(compartido_[i]);
 }
 
 void ListaAlPrincipio(ConsultaPantalla& p)
 {
+    VuelcaFilas(p);
     if (!p.listado)
         return;
     p.listado->goTop();
@@ -113,11 +196,6 @@ void PoneCampoFecha(kit::EntryField* campo, QDate& fecha, std::function<bool(con
         fecha = leida;
         return true;
     });
-}
-
-QString Valor(std::string_view etiqueta, std::string_view slice)
-{
-    return QString::fromStdString(service::XmlGet(etiqueta, slice));
 }
 
 kit::ListColumn Columna(const char* cabecera, int ancho)

@@ -6,6 +6,7 @@
 #include "kit/ListArrayModel.h"
 #include "kit/ListControl.h"
 #include "kit/ProgressMeter.h"
+#include "service/XmlGet.h"
 #include "shell/AppState.h"
 
 #include <QDate>
@@ -18,6 +19,8 @@
 #include <chrono>
 #include <functional>
 #include <initializer_list>
+#include <span>
+#include <vector>
 #include <string_view>
 
 namespace kit { class EntryField; }
@@ -40,6 +43,36 @@ struct ConsultaPantalla {
     std::function<void()> refresca;       // the dialog redisplays its entry fields
     std::chrono::milliseconds pausa{0};   // after a query, processing messages
     QString carpetaCopias;                // request and reply copies (the current folder)
+
+    QElapsedTimer volcado;                // when rows were last handed to the list
+    QList<kit::PackedRow> porMostrar;     // rows read and not yet handed to the list
+    bool reemplazan = false;              // those rows replace the list's
+};
+
+// The values of a list reply's elements, read in one pass (service::ListReader). A value that
+// several elements take from one place of the reply (a child they lack) is kept once by the list.
+class ValoresLista {
+public:
+    ValoresLista(std::string_view reply, std::span<const std::string_view> etiquetas, bool unaVueltaSinLista,
+                 kit::ListArrayModel* modelo);
+    // The next element; false when the walk has ended.
+    bool Siguiente();
+    // The current element's value of etiquetas[i].
+    std::string_view Valor(size_t i) const { return lector_.Field(i); }
+    // Adds that value to a row.
+    void Agrega(kit::PackedRow& fila, size_t i);
+    // Adds a text every row of the list holds (kept once by the list).
+    void AgregaComun(kit::PackedRow& fila, const QString& texto);
+    // The row being built, empty (copy it out with compacted()).
+    kit::PackedRow& NuevaFila();
+
+private:
+    service::ListReader lector_;
+    kit::ListArrayModel* modelo_;
+    std::vector<size_t> fuente_;   // per value: where the last one came from
+    std::vector<int> compartido_;  // and its shared text, -1 while it has none
+    kit::PackedRow fila_;
+    int comun_ = -1;               // the shared text of AgregaComun
 };
 
 // A list of the screen: the common look and the query screens' own, the list font, the columns.
@@ -50,8 +83,10 @@ void ListaVacia(ConsultaPantalla& p);
 // The rows of the list, and whether a cell holds nothing but blanks.
 int Filas(const ConsultaPantalla& p);
 bool CeldaVacia(const ConsultaPantalla& p, int fila, int columna);
-// A row of values fills the placeholder when `llena` says so, otherwise it is appended.
-void PoneFila(ConsultaPantalla& p, shell::Fila fila, bool llena);
+// A row of values fills the placeholder when `llena` says so, otherwise it is appended. The rows
+// reach the list together, once per frame of the bar and with VuelcaFilas.
+void PoneFila(ConsultaPantalla& p, kit::PackedRow fila, bool llena);
+void VuelcaFilas(ConsultaPantalla& p);
 // First row, redrawn, focused.
 void ListaAlPrincipio(ConsultaPantalla& p);
 // The list report `nTipo` of the rows as they stand (`cEstado`: the history's state line), over
@@ -87,8 +122,6 @@ struct FiltroTexto {
 };
 void PoneFiltros(kit::Dialog& dlg, std::initializer_list<FiltroTexto> filtros);
 
-// A reply element (text of its first occurrence in `slice`) as the rows keep it.
-QString Valor(std::string_view etiqueta, std::string_view slice);
 // A column of a query list.
 kit::ListColumn Columna(const char* cabecera, int ancho);
 

@@ -44,14 +44,23 @@ QList<kit::ListColumn> ColumnasHistorico()
     return c;
 }
 
-shell::Fila FilaHistoricoDe(std::string_view slice)
+std::span<const std::string_view> ElementosHistorico()
 {
-    shell::Fila fila;
-    for (std::string_view elemento : kElementos)
-        fila.append(Valor(elemento, slice));
-    if (platform::SinBlancosFinales(fila.at(kHistEvento).toString()).startsWith(QLatin1String("DISPENSACION")))
-        fila[kHistRazonDestino] = QStringLiteral("PACIENTE");
-    return fila;
+    return kElementos;
+}
+
+kit::PackedRow FilaHistoricoDe(ValoresLista& valores)
+{
+    // The event's text less its trailing blanks begins so exactly when the text itself does.
+    const bool dispensacion = valores.Valor(kHistEvento).starts_with("DISPENSACION");
+    kit::PackedRow& fila = valores.NuevaFila();
+    for (size_t i = 0; i < std::size(kElementos); ++i) {
+        if (i == kHistRazonDestino && dispensacion)
+            fila.addText(std::string_view("PACIENTE"));
+        else
+            valores.Agrega(fila, i);
+    }
+    return fila.compacted();
 }
 
 } // namespace queries

@@ -5,11 +5,16 @@
 #include "shell/ColumnasFilas.h"
 
 #include <QList>
+#include <span>
 #include <string_view>
 
 namespace kit { struct ListColumn; }
 
+namespace kit { class PackedRow; }
+
 namespace queries {
+
+class ValoresLista;
 
 using shell::ColumnaHistorico;
 using enum shell::ColumnaHistorico;
@@ -20,6 +25,8 @@ QList<kit::ListColumn> ColumnasHistorico();
 // The row of the <list> element a slice starts with (each value the first occurrence at or after the
 // slice's start). A dispensation event ("DISPENSACION" at the start of _d_evento) names the
 // destination "PACIENTE".
-shell::Fila FilaHistoricoDe(std::string_view slice);
+// The children of a getTransaccionesWS <list> element, in the order of the columns.
+std::span<const std::string_view> ElementosHistorico();
+kit::PackedRow FilaHistoricoDe(ValoresLista& valores);
 
 } // namespace queries

@@ -46,13 +46,20 @@ QList<kit::ListColumn> ColumnasPendiente(std::function<QString(int fila)> medica
     return c;
 }
 
-shell::Fila FilaPendienteDe(std::string_view slice)
+std::span<const std::string_view> ElementosPendiente()
 {
-    shell::Fila fila{false, false};
-    for (std::string_view elemento : kElementos)
-        fila.append(Valor(elemento, slice));
-    fila.append(QStringLiteral(" "));
-    return fila;
+    return kElementos;
+}
+
+kit::PackedRow FilaPendienteDe(ValoresLista& valores)
+{
+    kit::PackedRow& fila = valores.NuevaFila();
+    fila.addBool(false);
+    fila.addBool(false);
+    for (size_t i = 0; i < std::size(kElementos); ++i)
+        valores.Agrega(fila, i);
+    fila.addText(std::string_view(" "));
+    return fila.compacted();
 }
 
 } // namespace queries

@@ -7,11 +7,16 @@
 
 #include <QList>
 #include <functional>
+#include <span>
 #include <string_view>
 
 namespace kit { struct ListColumn; }
 
+namespace kit { class PackedRow; }
+
 namespace queries {
+
+class ValoresLista;
 
 using shell::ColumnaPendiente;
 using enum shell::ColumnaPendiente;
@@ -20,8 +25,9 @@ using enum shell::ColumnaPendiente;
 // (`medicamento` gives a row's column 7, red when it begins with "*").
 QList<kit::ListColumn> ColumnasPendiente(std::function<QString(int fila)> medicamento);
 
-// A new row from one <list> element of a getTransaccionesNoConfirmadas reply: both ticks off, the 14
-// values, column 17 blank.
-shell::Fila FilaPendienteDe(std::string_view slice);
+// The children of a getTransaccionesNoConfirmadas <list> element, in the order of columns 3 to 16.
+std::span<const std::string_view> ElementosPendiente();
+// A new row from the current element of those values: both ticks off, the 14 values, column 17 blank.
+kit::PackedRow FilaPendienteDe(ValoresLista& valores);
 
 } // namespace queries

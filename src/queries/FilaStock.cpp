@@ -16,9 +16,24 @@ QList<kit::ListColumn> ColumnasStock()
     return c;
 }
 
-shell::Fila FilaStockDe(const QString& gtin, std::string_view slice)
+namespace {
+
+constexpr std::string_view kElementos[] = {"serie", "nombre", "presentacion", "forma"};
+
+} // namespace
+
+std::span<const std::string_view> ElementosStock()
 {
-    return {gtin, Valor("serie", slice), Valor("nombre", slice), Valor("presentacion", slice), Valor("forma", slice)};
+    return kElementos;
+}
+
+kit::PackedRow FilaStockDe(const QString& gtin, ValoresLista& valores)
+{
+    kit::PackedRow& fila = valores.NuevaFila();
+    valores.AgregaComun(fila, gtin);
+    for (size_t i = 0; i < std::size(kElementos); ++i)
+        valores.Agrega(fila, i);
+    return fila.compacted();
 }
 
 } // namespace queries

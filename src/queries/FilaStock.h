@@ -3,11 +3,16 @@
 #include "shell/AppState.h"
 
 #include <QList>
+#include <span>
 #include <string_view>
 
 namespace kit { struct ListColumn; }
 
+namespace kit { class PackedRow; }
+
 namespace queries {
+
+class ValoresLista;
 
 enum ColumnaStock {
     kStockGtin,         // 1 gtin: the GTIN asked
@@ -20,7 +25,9 @@ enum ColumnaStock {
 
 QList<kit::ListColumn> ColumnasStock();
 
-// The row of one <list> element of a getConsultaStock reply for the GTIN asked.
-shell::Fila FilaStockDe(const QString& gtin, std::string_view slice);
+// The children of a getConsultaStock <list> element that the row takes: serie, nombre, presentacion, forma.
+std::span<const std::string_view> ElementosStock();
+// The row of the current element for the GTIN asked.
+kit::PackedRow FilaStockDe(const QString& gtin, ValoresLista& valores);
 
 } // namespace queries

@@ -44,6 +44,21 @@ service::ConsultaHistorico ValoresHistorico(const shell::AppState& app, const QS
     return v;
 }
 
+void ListaHistorico(ConsultaPantalla& p, std::string_view reply)
+{
+    p.medidor.SetRange(kVueltaMedidor);
+    p.medidor.MoveNow(0);
+    int contador = 0;
+    ValoresLista lista(reply, ElementosHistorico(), true, p.modelo);
+    while (lista.Siguiente()) {
+        PoneFila(p, FilaHistoricoDe(lista), LlenaPrimera(p));
+        if (++contador >= kVueltaMedidor)
+            contador = 1;
+        p.medidor.Move(contador);
+    }
+    VuelcaFilas(p);
+}
+
 bool ObtenerHistorico(ConsultaPantalla& p, const QString& cEstado)
 {
     shell::AppState& app = shell::App();
@@ -72,15 +87,7 @@ bool ObtenerHistorico(ConsultaPantalla& p, const QString& cEstado)
     if (reply.outcome == service::Outcome::ErrorReply)
         kit::ShowAlert(QString::fromStdString(reply.errorText), QString::fromLatin1(shell::kTituloError));
 
-    p.medidor.SetRange(kVueltaMedidor);
-    p.medidor.MoveNow(0);
-    int contador = 0;
-    for (std::string_view slice : service::ListSlices(reply.text, true)) {
-        PoneFila(p, FilaHistoricoDe(slice), LlenaPrimera(p));
-        if (++contador >= kVueltaMedidor)
-            contador = 1;
-        p.medidor.Move(contador);
-    }
+    ListaHistorico(p, reply.text);
 
     ListaAlPrincipio(p);
     const bool vacia = Filas(p) == 1 && CeldaVacia(p, 0, kHistIdGlobal);

@@ -16,4 +16,7 @@ service::ConsultaHistorico ValoresHistorico(const shell::AppState& app, const QS
 // were not made or the send failed, true otherwise.
 bool ObtenerHistorico(ConsultaPantalla& pantalla, const QString& cEstado);
 
+// Steps 6 and 7 of the query: the bar set up, then the walk over the reply's <list> elements.
+void ListaHistorico(ConsultaPantalla& pantalla, std::string_view reply);
+
 } // namespace queries

@@ -58,6 +58,20 @@ int CantPaginas(std::string_view reply)
     return int(paginas);
 }
 
+void ListaPendientes(ConsultaPantalla& p, std::string_view reply)
+{
+    int contador = 0;
+    ValoresLista lista(reply, ElementosPendiente(), false, p.modelo);
+    while (lista.Siguiente()) {
+        PoneFila(p, FilaPendienteDe(lista), LlenaPlaceholder(p));
+        if (++contador >= kVueltaMedidor)
+            contador = 1;
+        p.medidor.Move(contador);
+    }
+    VuelcaFilas(p);
+    p.medidor.Show();
+}
+
 bool ObtenerPendientes(ConsultaPantalla& p, int opcion, int& nPags)
 {
     shell::AppState& app = shell::App();
@@ -84,14 +98,7 @@ bool ObtenerPendientes(ConsultaPantalla& p, int opcion, int& nPags)
         kit::ShowAlert(QString::fromStdString(reply.errorText), QString::fromLatin1(shell::kTituloError));
 
     nPags = CantPaginas(reply.text);
-    int contador = 0;
-    for (std::string_view slice : service::ListSlices(reply.text)) {
-        PoneFila(p, FilaPendienteDe(slice), LlenaPlaceholder(p));
-        if (++contador >= kVueltaMedidor)
-            contador = 1;
-        p.medidor.Move(contador);
-    }
-    p.medidor.Show();
+    ListaPendientes(p, reply.text);
 
     Pausa(p);
     p.medidor.MoveNow(0);

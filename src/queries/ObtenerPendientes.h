@@ -19,4 +19,8 @@ int CantPaginas(std::string_view reply);
 // objects were not made.
 bool ObtenerPendientes(ConsultaPantalla& pantalla, int opcion, int& nPags);
 
+// Step 9 of the query: one row per <list> element of the reply, the placeholder filled first, the
+// bar moved and the window painted as the rows come.
+void ListaPendientes(ConsultaPantalla& pantalla, std::string_view reply);
+
 } // namespace queries

@@ -25,6 +25,18 @@ bool SinFilas(const ConsultaPantalla& p)
 
 } // namespace
 
+void ListaStock(ConsultaPantalla& p, const QString& cCod, std::string_view reply)
+{
+    p.medidor.SetRange(kMedidorLleno);
+    int contador = 0;
+    ValoresLista lista(reply, ElementosStock(), false, p.modelo);
+    while (lista.Siguiente()) {
+        p.medidor.Move(++contador);
+        PoneFila(p, FilaStockDe(cCod, lista), SinFilas(p));
+    }
+    VuelcaFilas(p);
+}
+
 bool ObtenerStock(ConsultaPantalla& p, const QString& cCod)
 {
     shell::AppState& app = shell::App();
@@ -52,12 +64,7 @@ bool ObtenerStock(ConsultaPantalla& p, const QString& cCod)
         return false;
     }
 
-    p.medidor.SetRange(kMedidorLleno);
-    int contador = 0;
-    for (std::string_view slice : service::ListSlices(reply.text)) {
-        p.medidor.Move(++contador);
-        PoneFila(p, FilaStockDe(cCod, slice), SinFilas(p));
-    }
+    ListaStock(p, cCod, reply.text);
     if (SinFilas(p))
         kit::ShowAlert(QStringLiteral("NO SE ENCUENTRA ESTE PRODUCTO EN EL STOCK ACTUAL..."), QStringLiteral(" AVISO"));
     Cuenta(p, SinFilas(p) ? QStringLiteral("0") : QString::number(Filas(p)));

@@ -12,4 +12,7 @@ inline constexpr char kCopiaStockRes[] = "GetStock_Res.xml";
 // service objects were not made.
 bool ObtenerStock(ConsultaPantalla& pantalla, const QString& cCod);
 
+// Step 7 of the query: the bar set up, then one row per <list> element of the reply for the GTIN asked.
+void ListaStock(ConsultaPantalla& pantalla, const QString& cCod, std::string_view reply);
+
 } // namespace queries

@@ -61,51 +61,103 @@ void Envuelve(QStringView linea, QStringList& piezas)
     } while (desde < linea.size());
 }
 
-QString Columnas(const QString& linea, qsizetype inicio, qsizetype largo)
+QString Columnas(QStringView linea, qsizetype inicio, qsizetype largo)
 {
-    return linea.mid(inicio, largo).leftJustified(largo, QLatin1Char(' '));
+    return linea.mid(std::min(inicio, linea.size()), largo).toString().leftJustified(largo, QLatin1Char(' '));
+}
+
+bool EsBlancoInicial(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 } // namespace
 
+void LineasEntrega::Agrega(std::string_view bytes, const Linea& linea)
+{
+    if (!empezado_) {
+        size_t inicio = 0;
+        while (inicio < bytes.size() && EsBlancoInicial(bytes[inicio]))
+            ++inicio;
+        bytes.remove_prefix(inicio);
+        empezado_ = !bytes.empty();
+    }
+    while (!bytes.empty()) {
+        const size_t fin = bytes.find('\n');
+        if (fin == std::string_view::npos) {
+            linea_.append(bytes);
+            return;
+        }
+        linea_.append(bytes.substr(0, fin));
+        if (!linea_.empty() && linea_.back() == '\r')
+            linea_.pop_back();
+        Corta(linea_, linea);
+        linea_.clear();
+        bytes.remove_prefix(fin + 1);
+    }
+}
+
+void LineasEntrega::Termina(const Linea& linea)
+{
+    if (!linea_.empty())
+        Corta(linea_, linea);
+    linea_.clear();
+}
+
+void LineasEntrega::Corta(std::string_view bytes, const Linea& linea)
+{
+    const QString texto = QString::fromStdString(platform::Cp1252ToUtf8(bytes));
+    QStringList piezas;
+    Envuelve(texto, piezas);
+    for (const QString& pieza : piezas)
+        linea(pieza);
+}
+
+PaquetesEntrega::PaquetesEntrega(Paquete paquete)
+    : paquete_(std::move(paquete)), porLinea_([this](QStringView linea) { Linea(linea); })
+{
+}
+
+void PaquetesEntrega::Agrega(std::string_view bytes)
+{
+    lineas_.Agrega(bytes, porLinea_);
+}
+
+void PaquetesEntrega::Termina()
+{
+    lineas_.Termina(porLinea_);
+}
+
+void PaquetesEntrega::Linea(QStringView linea)
+{
+    if (cabecera_) {
+        cabecera_ = false;
+        return;
+    }
+    paquete_({Columnas(linea, kInicioGtin, kLargoGtin),
+              platform::SinBlancosFinales(Columnas(linea, kInicioSerial, kLargoSerial))});
+}
+
 QStringList LineasDeEntrega(const QByteArray& contenido)
 {
-    const std::string utf8 = platform::Cp1252ToUtf8(std::string_view(contenido.constData(), size_t(contenido.size())));
-    const QString texto = QString::fromStdString(utf8);
-    qsizetype inicio = 0;
-    while (inicio < texto.size()
-           && (EsBlanco(texto.at(inicio)) || texto.at(inicio) == QLatin1Char('\r') || texto.at(inicio) == QLatin1Char('\n')))
-        ++inicio;
-
     QStringList lineas;
-    const QStringView resto = QStringView(texto).mid(inicio);
-    qsizetype desde = 0;
-    while (desde < resto.size()) {
-        qsizetype fin = resto.indexOf(QLatin1Char('\n'), desde);
-        const qsizetype siguiente = fin < 0 ? resto.size() : fin + 1;
-        if (fin < 0)
-            fin = resto.size();
-        else if (fin > desde && resto.at(fin - 1) == QLatin1Char('\r'))
-            --fin;
-        Envuelve(resto.mid(desde, fin - desde), lineas);
-        desde = siguiente;
-    }
+    const LineasEntrega::Linea agrega = [&lineas](QStringView linea) { lineas << linea.toString(); };
+    LineasEntrega lector;
+    lector.Agrega(std::string_view(contenido.constData(), size_t(contenido.size())), agrega);
+    lector.Termina(agrega);
     return lineas;
 }
 
 std::vector<PaqueteEntregado> PaquetesDeEntrega(const QByteArray& contenido)
 {
-    const QStringList lineas = LineasDeEntrega(contenido);
     std::vector<PaqueteEntregado> paquetes;
-    paquetes.reserve(size_t(std::max<qsizetype>(lineas.size() - 1, 0)));
-    for (qsizetype n = 1; n < lineas.size(); ++n) {
-        paquetes.push_back({Columnas(lineas.at(n), kInicioGtin, kLargoGtin),
-                            platform::SinBlancosFinales(Columnas(lineas.at(n), kInicioSerial, kLargoSerial))});
-    }
+    PaquetesEntrega lector([&paquetes](const PaqueteEntregado& p) { paquetes.push_back(p); });
+    lector.Agrega(std::string_view(contenido.constData(), size_t(contenido.size())));
+    lector.Termina();
     return paquetes;
 }
 
-bool LeeArchivoEntrega(const QString& ruta, QByteArray& contenido, QString& motivo)
+bool LeeEntrega(const QString& ruta, const PaquetesEntrega::Paquete& paquete, QString& motivo)
 {
     const QFileInfo info(ruta);
     if (!info.exists()) {
@@ -125,10 +177,11 @@ bool LeeArchivoEntrega(const QString& ruta, QByteArray& contenido, QString& moti
         motivo = archivo.errorString();
         return false;
     }
-    // In blocks, so that a small file costs no large buffer and a file that grows while it is read
-    // still stops at the limit.
-    contenido.clear();
+    // In blocks, line by line: only the line being read is kept, and a file that grows while it is
+    // read still stops at the limit.
+    PaquetesEntrega lector(paquete);
     std::array<char, 64 * 1024> bloque;
+    qint64 total = 0;
     for (;;) {
         const qint64 leidos = archivo.read(bloque.data(), qint64(bloque.size()));
         if (leidos < 0) {
@@ -137,12 +190,14 @@ bool LeeArchivoEntrega(const QString& ruta, QByteArray& contenido, QString& moti
         }
         if (leidos == 0)
             break;
-        contenido.append(bloque.data(), qsizetype(leidos));
-        if (contenido.size() > kMaximoBytes) {
+        total += leidos;
+        if (total > kMaximoBytes) {
             motivo = QStringLiteral("EL ARCHIVO ES DEMASIADO GRANDE");
             return false;
         }
+        lector.Agrega(std::string_view(bloque.data(), size_t(leidos)));
     }
+    lector.Termina();
     return true;
 }
 

@@ -4,6 +4,10 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace reception {
@@ -13,17 +17,48 @@ struct PaqueteEntregado {
     QString serial; // up to 20 characters, trailing blanks cut
 };
 
-// The file's lines as the import takes them: the text (Windows-1252) without the blanks, tabs and
-// line breaks before its first text, cut at CR LF (or a lone LF), each line wrapped at 100 columns
-// after its last blank or tab within them (at column 100 when it has none), tabs expanded to stops
-// every 4 columns. An empty line counts as a line; a line break at the very end opens none.
-QStringList LineasDeEntrega(const QByteArray& contenido);
+// The file's lines as the import takes them, from its bytes given in blocks of any size: the text
+// (Windows-1252) without the blanks, tabs and line breaks before its first text, cut at CR LF (or a
+// lone LF), each line wrapped at 100 columns after its last blank or tab within them (at column 100
+// when it has none), tabs expanded to stops every 4 columns. An empty line counts as a line; a line
+// break at the very end opens none. Only the line being read is kept.
+class LineasEntrega {
+public:
+    using Linea = std::function<void(QStringView)>;
 
-// The packages of a file's contents: every line after the first.
+    void Agrega(std::string_view bytes, const Linea& linea);
+    // The last line, when the bytes did not end with a line break.
+    void Termina(const Linea& linea);
+
+private:
+    void Corta(std::string_view bytes, const Linea& linea);
+    bool empezado_ = false; // past the blanks before the first text
+    std::string linea_;     // the bytes of the line being read
+};
+
+// The packages of the lines: every line after the first.
+class PaquetesEntrega {
+public:
+    using Paquete = std::function<void(const PaqueteEntregado&)>;
+
+    explicit PaquetesEntrega(Paquete paquete);
+    void Agrega(std::string_view bytes);
+    void Termina();
+
+private:
+    void Linea(QStringView linea);
+    Paquete paquete_;
+    LineasEntrega lineas_;
+    LineasEntrega::Linea porLinea_;
+    bool cabecera_ = true;
+};
+
+QStringList LineasDeEntrega(const QByteArray& contenido);
 std::vector<PaqueteEntregado> PaquetesDeEntrega(const QByteArray& contenido);
 
-// Reads a delivery file whole. False with the reason when it is missing, not a regular file, too
-// large or unreadable.
-bool LeeArchivoEntrega(const QString& ruta, QByteArray& contenido, QString& motivo);
+// Reads a delivery file in blocks and hands each package to `paquete`, in file order. False with
+// the reason when it is missing, not a regular file, too large or unreadable (packages handed
+// before a failure are the caller's to drop).
+bool LeeEntrega(const QString& ruta, const PaquetesEntrega::Paquete& paquete, QString& motivo);
 
 } // namespace reception

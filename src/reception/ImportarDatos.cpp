@@ -48,6 +48,25 @@ QPoint PosicionMenu(const QAbstractButton* boton, QWidget* principal)
     return area ? area->mapToGlobal(enDialogo) : boton->window()->mapToGlobal(enDialogo);
 }
 
+// A package's row as the list keeps it, built in `fila`: the blank row with the GTIN and the serial.
+// A row like the one before it (empty lines, for one) shares its bytes.
+kit::PackedRow FilaPaqueteEmpacada(const PaqueteEntregado& paquete, const QList<kit::PackedRow>& anteriores,
+                                   kit::PackedRow& fila)
+{
+    fila.clear();
+    fila.addBool(false);
+    fila.addBool(false);
+    for (int c = kIdTransaccion; c < kGtin; ++c)
+        fila.addText(std::string_view(" "));
+    fila.addText(paquete.gtin);
+    fila.addText(paquete.serial);
+    for (int c = kNumeroSerial + 1; c < kColumnasRecepcion; ++c)
+        fila.addText(std::string_view(" "));
+    if (!anteriores.isEmpty() && anteriores.last().bytes() == fila.bytes())
+        return anteriores.last();
+    return fila.compacted();
+}
+
 } // namespace
 
 void MenuBar(int tipo, QAbstractButton* boton, RecepcionPantalla& pantalla)
@@ -84,9 +103,15 @@ void ImportarDatos(RecepcionPantalla& pantalla, int tipo)
         kit::ShowInformation(QStringLiteral("NO SE HA SELECCIONADO NINGUN ARCHIVO..."), QStringLiteral(" ERROR"));
         return;
     }
-    QByteArray contenido;
+    // The rows are gathered first, so that a file that fails half-way changes nothing.
+    QList<kit::PackedRow> nuevas;
+    kit::PackedRow fila;
+    fila.reserve(256);
+    const auto agrega = [&nuevas, &fila](const PaqueteEntregado& p) {
+        nuevas.append(FilaPaqueteEmpacada(p, nuevas, fila));
+    };
     QString motivo;
-    if (!LeeArchivoEntrega(ruta, contenido, motivo)) {
+    if (!LeeEntrega(ruta, agrega, motivo)) {
         kit::ShowStop(QStringLiteral("NO SE PUDO LEER EL ARCHIVO ") + QFileInfo(ruta).fileName()
                           + QStringLiteral("\r\n") + motivo,
                       QStringLiteral(" ERROR"));
@@ -94,10 +119,10 @@ void ImportarDatos(RecepcionPantalla& pantalla, int tipo)
     }
 
     kit::ListArrayModel& filas = *pantalla.filas;
-    QList<kit::ListArrayModel::Row> nuevas = SoloFilaSinEncontrar(filas) ? QList<kit::ListArrayModel::Row>() : filas.rows();
-    for (const PaqueteEntregado& paquete : PaquetesDeEntrega(contenido))
-        nuevas.append(FilaPaquete(paquete.gtin, paquete.serial));
-    filas.setRows(std::move(nuevas));
+    if (SoloFilaSinEncontrar(filas))
+        filas.setPacked(std::move(nuevas));
+    else
+        filas.appendPacked(std::move(nuevas));
     ListaRedibujada(pantalla);
 }
 

@@ -250,7 +250,8 @@ void PantallaRecepcion::ConectaBotones(kit::Dialog& dlg)
     });
     // The reception report of the list's rows as they stand; then the list at its first row.
     dlg.OnClick(kImprimir, [this, &dlg] {
-        reports::RptTraza(3, {}, {&filas_->rows(), nullptr}, dlg.Window());
+        const QList<kit::ListArrayModel::Row> filas = filas_->rows();
+        reports::RptTraza(3, {}, {&filas, nullptr}, dlg.Window());
         ListaEnfocada();
     });
     dlg.OnClick(kLimpiar, [this] { Limpia(); });

@@ -41,11 +41,14 @@ ResultadoTraza Trazar(BristaneState& st)
     copias.folder = st.cCarpeta.toStdString();
     copias.requestCopy = kCopiaRequest.toStdString();
     copias.gathered = &st.cRespuestas;
-    const service::Reply reply = service::EnviaDispensacion(st.oObjetos, cuenta, VentaDe(st), copias, st.cXml);
-    st.cRespuesta = reply.text;
+    // The run's copy keeps no more replies than one reply may hold.
+    copias.gatherLimit = st.oLimitesHttp.maxReply;
+    service::Reply reply = service::EnviaDispensacion(st.oObjetos, cuenta, VentaDe(st), copias, st.cXml);
 
-    if (reply.outcome == service::Outcome::SendFailure)
+    if (reply.outcome == service::Outcome::SendFailure) {
         st.cFallaEnvio = TextoFallaEnvio(reply);
+        st.cRespuesta = std::move(reply.text);
+    }
     if (reply.outcome == service::Outcome::SendFailure && reply.requestRefused) {
         st.cMsgError = kPrefijoNoEnviada + QString::fromStdString(reply.detail);
         st.cRespuestas += st.cMsgError.toStdString();
@@ -59,6 +62,7 @@ ResultadoTraza Trazar(BristaneState& st)
         return ResultadoTraza::FalloEnvio;
     }
     const service::JuicioDispensacion juicio = service::JuzgaDispensacion(reply);
+    st.cRespuesta = std::move(reply.text);
     st.cNroTran = QString::fromStdString(juicio.codigo);
     st.cMsgError = QString::fromStdString(juicio.textoError);
     if (juicio.informada)

@@ -11,6 +11,8 @@
 
 #include <QAbstractButton>
 
+#include <algorithm>
+
 namespace reports {
 
 namespace {
@@ -72,8 +74,13 @@ void TPreview::PrintPrv(kit::Dialog* dialog, int option, int first, int last)
     } else {
         const int desde = option == 3 ? first : 1;
         const int hasta = option == 3 ? last : PageCount();
-        for (int p = desde; p <= hasta; ++p)
+        for (int p = std::max(desde, 1); p <= std::min(hasta, PageCount()); ++p)
             paginas << p;
+    }
+    // A range holding no page prints nothing: a beep, and the dialog stays for another range.
+    if (paginas.isEmpty()) {
+        kit::Beep();
+        return;
     }
     QString falla;
     bool impreso = false;

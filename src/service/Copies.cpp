@@ -279,7 +279,9 @@ bool ReplaceWithNewFile(const std::filesystem::path& target, std::string_view by
 
 std::string CopyBytes(std::string_view text)
 {
-    std::string bytes = platform::Utf8ToCp1252(text);
+    std::string bytes;
+    bytes.reserve(text.size() + 1); // the end byte fits: a large reply is not copied twice over
+    platform::AppendUtf8AsCp1252(bytes, text);
     bytes += '\x1A';
     return bytes;
 }

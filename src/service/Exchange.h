@@ -2,8 +2,6 @@
 #include "service/Account.h"
 #include "service/Conectar.h"
 
-#include "platform/XmlReader.h"
-
 #include <filesystem>
 #include <string>
 
@@ -27,13 +25,11 @@ struct Reply {
 // has decoded it), whatever encoding its XML declaration names.
 Reply SortReply(std::string text);
 
-// The sorting with a parser kept for the next reply (the exchange keeps one per operation).
+// The sorting the exchange keeps for every reply of an operation. The reply is read as it
+// stands, without a document or a copy of it: memory stays that of the reply text.
 class ReplySorter {
 public:
     Reply Sort(std::string text);
-
-private:
-    platform::XmlReader reader_;
 };
 
 // Where the copies of one exchange go. Empty names write no copy.
@@ -43,7 +39,13 @@ struct CopyRule {
     std::string replyCopy;            // written with each reply as it arrives
     std::string* gathered = nullptr;  // gathering callers: each reply is appended here
     std::string gatherSuffix;         // appended after each gathered reply (e.g. "\r\n")
+    size_t gatherLimit = 0;           // the gathered replies stay within this many bytes (0: no bound);
+                                      // a reply that would pass it is gathered as GatherNote
 };
+
+// What a gathering caller keeps in place of a reply past its bound: an XML comment naming the
+// reply's size and the bound.
+std::string GatherNote(size_t replySize, size_t limit);
 
 // One exchange: opens a POST to account.cUrl on objects.oHttp (with account.limits) with the
 // headers Content-Type, SOAPAction (cUrl + "/" + operation), Connection, Content-Length; loads

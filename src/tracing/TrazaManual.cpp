@@ -22,6 +22,7 @@
 #include "tracing/VentasTextos.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -30,6 +31,7 @@
 #include <QPlainTextEdit>
 
 #include <functional>
+#include <utility>
 
 namespace tracing {
 
@@ -91,6 +93,25 @@ private:
     std::function<void()> accion_;
 };
 
+// Runs an action each time the watched window becomes the active one again (a box over it closed,
+// the user came back to it), once the window system has given its focus back.
+class AlVolverALaVista : public QObject {
+public:
+    AlVolverALaVista(QWidget* ventana, std::function<void()> accion) : QObject(ventana), accion_(std::move(accion))
+    {
+        ventana->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate)
+            QMetaObject::invokeMethod(this, [this] { accion_(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    std::function<void()> accion_;
+};
+
 class FormularioManual {
 public:
     bool Ejecuta();
@@ -117,6 +138,7 @@ private:
     void AlElegirObraSocial(int indice);
     void Envia();
     void VaciaResultados();
+    void DevuelveFocoAlScan();
 
     QStringList glns_;
     QStringList obrasSociales_;
@@ -128,6 +150,10 @@ private:
     QComboBox* destinos_ = nullptr;
     QComboBox* motivos_ = nullptr;
     QComboBox* obras_ = nullptr;
+    bool devolviendoFoco_ = false; // the form gives the scan field its focus back: no result is emptied
+    // The scan field took the focus back from the send button: the results stay on view until the
+    // user moves on from it, as they would from the send button.
+    bool resultadosALaVista_ = false;
 };
 
 void FormularioManual::IniciaValores()
@@ -403,6 +429,22 @@ void FormularioManual::Envia()
     SendTransaccionManual({[this] { Redibuja(); }, QDir::currentPath()});
 }
 
+// The scan field takes the focus back from a button or a list, so that the next pack scanned goes
+// into it; a field being filled in keeps it.
+void FormularioManual::DevuelveFocoAlScan()
+{
+    if (!dlg_ || !dlg_->IsOpen())
+        return;
+    kit::EntryField* scan = dlg_->Field(kScan);
+    QWidget* actual = dlg_->Window()->focusWidget();
+    if (actual == scan || qobject_cast<kit::EntryField*>(actual))
+        return;
+    devolviendoFoco_ = true;
+    scan->setFocus(Qt::OtherFocusReason);
+    devolviendoFoco_ = false;
+    resultadosALaVista_ = actual == dlg_->Button(kEnviar);
+}
+
 // The results stay on view until the user moves on; invoice and delivery note are typed afresh.
 void FormularioManual::VaciaResultados()
 {
@@ -417,9 +459,22 @@ void FormularioManual::VaciaResultados()
 
 void FormularioManual::ConectaBotones(kit::Dialog& dlg)
 {
-    dlg.OnClick(kEnviar, [this] { Envia(); });
+    dlg.OnClick(kEnviar, [this] {
+        Envia();
+        DevuelveFocoAlScan();
+    });
     dlg.OnClick(kSalir, [&dlg] { dlg.Close(0); });
-    new AlPerderFoco(dlg.Button(kEnviar), [this] { VaciaResultados(); });
+    new AlPerderFoco(dlg.Button(kEnviar), [this] {
+        if (!devolviendoFoco_)
+            VaciaResultados();
+    });
+    new AlPerderFoco(dlg.Field(kScan), [this, &dlg] {
+        if (!std::exchange(resultadosALaVista_, false))
+            return;
+        if (QApplication::focusWidget() != dlg.Button(kEnviar))
+            VaciaResultados();
+    });
+    new AlVolverALaVista(dlg.Window(), [this] { DevuelveFocoAlScan(); });
 }
 
 bool FormularioManual::Ejecuta()

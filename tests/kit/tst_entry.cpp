@@ -1,4 +1,5 @@
 // Entry fields: pictures, bound values, widths, focus-leave checks and the held-down exit button.
+#include "common/QueuedInput.h"
 #include "kit/Busy.h"
 #include "kit/Controls.h"
 #include "kit/Dialog.h"
@@ -9,6 +10,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
+#include <QProgressBar>
+#include <QTimer>
 #include <QValidator>
 #include <QtTest>
 
@@ -44,7 +48,20 @@ void Settle()
     QCoreApplication::processEvents();
 }
 
+// A check's wait that keeps the program's messages going, as the scan checks' half second does.
+void WaitProcessing(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// How the user leaves a field for a button.
+enum class Leave { QueuedClick, Click, Accelerator };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Leave)
 
 class EntryTest : public QObject {
     Q_OBJECT
@@ -285,6 +302,190 @@ private slots:
         QCOMPARE(desk.Boxes().size(), 1);
         QVERIFY(!kit::HeldDown(exit)); // released
         QVERIFY(!kit::HeldDown(nullptr));
+    }
+
+    // A check that takes its time ends before the button acts, and the button acts on the values it
+    // left; a refused check drops the action and keeps the focus.
+    void slowCheckEndsBeforeTheButtonActs_data()
+    {
+        QTest::addColumn<Leave>("leave");
+        QTest::addColumn<bool>("accept");
+        const QList<std::pair<const char*, Leave>> ways{
+            {"queued click", Leave::QueuedClick}, {"click", Leave::Click}, {"accelerator", Leave::Accelerator}};
+        for (const auto& [name, leave] : ways) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, accepted").arg(name))) << leave << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, refused").arg(name))) << leave << false;
+        }
+    }
+
+    void slowCheckEndsBeforeTheButtonActs()
+    {
+        QFETCH(Leave, leave);
+        QFETCH(bool, accept);
+        OpenDialog open;
+        QVERIFY(open.Ready());
+        QString value;
+        QString read; // what the check made of the text
+        QStringList steps;
+        kit::EntryField* field = open.Field(4001);
+        field->BindText(value);
+        field->SetCheck([&] {
+            steps << "check";
+            WaitProcessing(300);
+            read = value.trimmed();
+            steps << "checked";
+            return accept;
+        });
+        QString seen;
+        QAbstractButton* button = open.Button(4003);
+        open.dialog.OnClick(4003, [&] {
+            steps << "action";
+            seen = read;
+        }, kit::Click::Silent);
+        if (leave == Leave::Accelerator)
+            button->setText(QStringLiteral("&Aceptar"));
+        field->setFocus();
+        QTest::keyClicks(field, "55554444");
+        switch (leave) {
+        case Leave::QueuedClick:
+            queued::Click(button);
+            break;
+        case Leave::Click:
+            QTest::mouseClick(button, Qt::LeftButton);
+            break;
+        case Leave::Accelerator:
+            QTest::keyClick(field, Qt::Key_A, Qt::AltModifier);
+            break;
+        }
+        QTRY_VERIFY(steps.contains("checked"));
+        if (accept) {
+            QTRY_COMPARE(steps, (QStringList{"check", "checked", "action"}));
+            QCOMPARE(seen, QStringLiteral("55554444"));
+        } else {
+            QVERIFY(queued::Settled()); // the click was dropped, not kept for later
+            QCOMPARE(steps, (QStringList{"check", "checked"}));
+            QVERIFY(!button->isDown());
+        }
+        if (leave == Leave::QueuedClick || leave == Leave::Click)
+            QCOMPARE(QApplication::focusWidget(), accept ? static_cast<QWidget*>(button) : field);
+    }
+
+    // A button that takes no focus (as the main window's bar) acts without the check.
+    void buttonTakingNoFocusActsWithoutTheCheck()
+    {
+        OpenDialog open;
+        QVERIFY(open.Ready());
+        int checks = 0;
+        int actions = 0;
+        open.Field(4001)->SetCheck([&] { return ++checks < 0; });
+        open.dialog.OnClick(4003, [&] { ++actions; }, kit::Click::Silent);
+        open.Button(4003)->setFocusPolicy(Qt::NoFocus);
+        open.Field(4001)->setFocus();
+        QTest::mouseClick(open.Button(4003), Qt::LeftButton);
+        queued::Click(open.Button(4003));
+        QTRY_COMPARE(actions, 2);
+        QCOMPARE(checks, 0);
+        QCOMPARE(QApplication::focusWidget(), open.Field(4001));
+    }
+
+    // Keys and clicks that arrive while the check runs are handled after it, where the focus went;
+    // a refused check drops them. The window keeps painting and its timers run meanwhile.
+    void inputDuringTheCheckWaitsForIt_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("refused") << false;
+    }
+
+    void inputDuringTheCheckWaitsForIt()
+    {
+        QFETCH(bool, accept);
+        OpenDialog open;
+        QVERIFY(open.Ready());
+        QStringList steps;
+        open.dialog.OnClick(4003, [&] { steps << "action"; }, kit::Click::Silent);
+        QProgressBar* meter = open.dialog.Meter(4008);
+        int paintsDuringCheck = 0;
+        bool checking = false;
+        struct PaintCounter : QObject {
+            std::function<void()> onPaint;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    onPaint();
+                return false;
+            }
+        } counter;
+        counter.onPaint = [&] { paintsDuringCheck += checking ? 1 : 0; };
+        meter->installEventFilter(&counter);
+        kit::EntryField* first = open.Field(4001);
+        kit::EntryField* second = open.Field(4002);
+        first->SetCheck([&] {
+            checking = true;
+            queued::Type(QApplication::focusWidget(), QStringLiteral("7"));
+            queued::Click(open.Button(4003));
+            QTimer::singleShot(50, meter, [meter] { meter->setValue(50); });
+            WaitProcessing(300);
+            steps << "checked";
+            checking = false;
+            return accept;
+        });
+        first->setFocus();
+        QTest::keyClick(first, Qt::Key_Tab);
+        QCOMPARE(steps, QStringList{"checked"});
+        QCOMPARE(meter->value(), 50); // its timer ran during the check
+        QVERIFY(paintsDuringCheck > 0);
+        if (accept) {
+            QTRY_COMPARE(steps, (QStringList{"checked", "action"}));
+            QCOMPARE(second->text(), QStringLiteral("7")); // typed after the focus moved on
+            QCOMPARE(first->text(), QString());
+            QCOMPARE(QApplication::focusWidget(), open.Button(4003));
+        } else {
+            QVERIFY(queued::Settled());
+            QCOMPARE(steps, QStringList{"checked"});
+            QCOMPARE(first->text(), QString());
+            QCOMPARE(second->text(), QString());
+        }
+    }
+
+    // Held down means down at the check: a click whose release came during the check's wait is not.
+    void exitReleasedDuringTheWaitIsNotHeldDown()
+    {
+        OpenDialog open;
+        QVERIFY(open.Ready());
+        QAbstractButton* exit = open.Button(4004);
+        int closes = 0;
+        open.dialog.OnClick(4004, [&] { ++closes; }, kit::Click::Silent);
+        const QPointF at(exit->width() / 2.0, exit->height() / 2.0);
+        const auto post = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+            QCoreApplication::postEvent(exit, new QMouseEvent(type, at, exit->mapToGlobal(at), Qt::LeftButton, buttons,
+                                                              Qt::NoModifier));
+        };
+        bool letGo = true; // the user lets the mouse up while the check waits
+        QList<bool> heldAtCheck;
+        kit::EntryField* gtin = open.Field(4001);
+        gtin->SetCheck([&] {
+            if (letGo)
+                post(QEvent::MouseButtonRelease, Qt::NoButton);
+            WaitProcessing(200);
+            heldAtCheck << kit::HeldDown(exit);
+            return kit::HeldDown(exit);
+        });
+        gtin->setFocus();
+        post(QEvent::MouseButtonPress, Qt::LeftButton);
+        QTRY_COMPARE(heldAtCheck.size(), 1);
+        QVERIFY(queued::Settled());
+        QCOMPARE(heldAtCheck, QList<bool>{false});
+        QCOMPARE(closes, 0);
+        QCOMPARE(QApplication::focusWidget(), gtin);
+        QVERIFY(!exit->isDown());
+
+        // Held through the wait: the check lets the user out.
+        letGo = false;
+        QTest::mousePress(exit, Qt::LeftButton);
+        QCOMPARE(heldAtCheck, (QList<bool>{false, true}));
+        QTest::mouseRelease(exit, Qt::LeftButton);
+        QTRY_COMPARE(closes, 1);
     }
 
     void refocusRunsNoOtherCheck()

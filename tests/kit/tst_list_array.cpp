@@ -91,6 +91,47 @@ private slots:
         QCOMPARE(model->data(model->index(0, 0), Qt::DisplayRole), QVariant());
     }
 
+    // The rows are kept packed: every kind of cell comes back as it went in, a change to one cell
+    // leaves the others, and packed rows share a long text the model keeps once.
+    void packedCellsKeepTheirValues()
+    {
+        const QString largo = QString::fromUtf8("DROGUERÍA DEL SUR S.A. & CÍA ") + QString(300, QLatin1Char('x'));
+        const QList<QVariant> valores = {true, false, QStringLiteral(" "), QString(), QString::fromUtf8("Ñandú €"),
+                                         largo, 42, QDate(2026, 12, 15)};
+        for (const QVariant& v : valores) {
+            model->setRows({{false, true, v, QStringLiteral("07795381410953"), v}});
+            QCOMPARE(model->cell(0, Id), v);
+            QCOMPARE(model->cell(0, Name), v);
+            QCOMPARE(model->cell(0, Gtin), QVariant(QStringLiteral("07795381410953")));
+            QCOMPARE(model->cell(0, Alert), QVariant(true));
+        }
+        model->setCell(0, Gtin, QStringLiteral("X"));
+        QCOMPARE(model->row(0), (ListArrayModel::Row{false, true, QDate(2026, 12, 15), QStringLiteral("X"),
+                                                     QDate(2026, 12, 15)}));
+
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        const int compartido = model->share(largo.toStdString());
+        QList<PackedRow> filas;
+        for (int i = 0; i < 3; ++i) {
+            PackedRow fila;
+            fila.addBool(i == 1);
+            fila.addBool(false);
+            fila.addText(std::to_string(i));
+            fila.addShared(compartido); // the rest of the row: blank cells
+            filas.append(fila);
+        }
+        QCOMPARE(model->cellOf(filas.at(2), Gtin), QVariant(largo));
+        model->appendPacked(filas);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(model->rowCount(), 4);
+        QCOMPARE(model->row(2), row(true, false, "1", largo, " "));
+        QCOMPARE(model->data(model->index(3, Gtin), Qt::DisplayRole).toString(), largo);
+        model->setPacked({filas.at(0)});
+        QCOMPARE(model->row(0), row(false, false, "0", largo, " "));
+        model->setBlankRow();
+        QVERIFY(model->holdsBlankRowOnly());
+    }
+
     // Accessibility tools see the list as Qt's item views show themselves: a table of column
     // headers and cells with their texts, places and the current cell.
     void accessibleAsATable()

@@ -6,6 +6,7 @@
 #include "kit/ListControl.h"
 #include "queries/PendientesPantalla.h"
 #include "queries/FilaPendiente.h"
+#include "service/XmlGet.h"
 #include "shell/AppState.h"
 #include "support/Consultas.h"
 
@@ -316,6 +317,50 @@ private slots:
         QCOMPARE(texto, cuenta);
         QCOMPARE(pags, paginas);
         QCOMPARE(e.desk.Boxes().size(), alertas);
+    }
+
+    // Elements lacking children take the next element's values, one of them from far ahead and long
+    // enough for the list to keep it once for every row that shows it.
+    void sparseRepliesListWhatTheWalkReads()
+    {
+        const std::string largo = "DROGUERIA DEL SUR SOCIEDAD ANONIMA &amp; CIA";
+        std::string retorno = "<cantPaginas>1</cantPaginas>";
+        for (int i = 0; i < 40; ++i) {
+            retorno += "<list><_id_transaccion_global>" + std::to_string(100 + i) + "</_id_transaccion_global>";
+            if (i % 3 == 0)
+                retorno += "<_gtin>0779531200" + std::to_string(1000 + i) + "</_gtin>";
+            if (i == 37)
+                retorno += "<_razon_social_origen>" + largo + "</_razon_social_origen>";
+            retorno += "</list>";
+        }
+        Consultas e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        tracesim::Fault f;
+        f.kind = tracesim::FaultKind::Content;
+        f.text = retorno;
+        e.sim.ScriptFault(kOp, 0, f);
+        QStringList ids, gtins, razones;
+        QString cuenta;
+        Abre(e, [&](kit::Dialog& d) {
+            d.Button(kBuscar)->click();
+            ids = Columna(Grid(d), kPendIdGlobal);
+            gtins = Columna(Grid(d), kPendGtin);
+            razones = Columna(Grid(d), kPendRazonOrigen);
+            cuenta = d.Label(kCuenta)->text();
+        });
+        QStringList idsWalk, gtinsWalk, razonesWalk;
+        for (std::string_view slice : service::ListSlices(retorno)) {
+            idsWalk << QString::fromStdString(service::XmlGet("_id_transaccion_global", slice));
+            gtinsWalk << QString::fromStdString(service::XmlGet("_gtin", slice));
+            razonesWalk << QString::fromStdString(service::XmlGet("_razon_social_origen", slice));
+        }
+        QCOMPARE(cuenta, QStringLiteral("40"));
+        QCOMPARE(ids, idsWalk);
+        QCOMPARE(gtins, gtinsWalk);
+        QCOMPARE(razones, razonesWalk);
+        QCOMPARE(gtins.at(1), QStringLiteral("07795312001003"));
+        QCOMPARE(razones.first(), QString::fromStdString(largo));
+        QCOMPARE(razones.last(), QString());
     }
 
     void aSendFailureKeepsTheCountAndThePageCount()

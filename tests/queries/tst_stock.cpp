@@ -1,5 +1,6 @@
 // The stock screen against the simulator: the code check and the search button, the request and its
 // copy, 40 units, an answer without units, refusals and failures.
+#include "common/QueuedInput.h"
 #include "kit/Dialog.h"
 #include "kit/EntryField.h"
 #include "kit/ListControl.h"
@@ -9,6 +10,7 @@
 #include "support/Consultas.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 
@@ -64,6 +66,40 @@ private slots:
         QCOMPARE(aceptado, QList<bool>({false, true}));
         QCOMPARE(gtin, QString::fromLatin1(kGtinIbu));
         QCOMPARE(BoxesTitled(e, " ERROR").size(), 1);
+    }
+
+    // A code typed at full speed and the search clicked right behind it: the search asks for the
+    // code just typed, not the one before; a code the check refuses searches nothing.
+    void codeTypedThenSearchAsksForTheNewCode()
+    {
+        Consultas e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        const QString otro = QStringLiteral("07790000000024");
+        size_t trasElRechazo = 99;
+        QString foco;
+        Abre(e, [&](kit::Dialog& d) {
+            d.Window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(d.Window()));
+            QVERIFY(Escribe(d, otro)); // the code of before: the search button is on
+            d.Field(kCodigo)->setFocus();
+            d.Field(kCodigo)->clear();
+            queued::Type(d.Field(kCodigo), QStringLiteral("01") + kGtinIbu + QStringLiteral("2155555"));
+            queued::Click(d.Button(kBuscar));
+            QTRY_COMPARE_WITH_TIMEOUT(e.sim.Requests(kOp).size(), size_t(1), 15000);
+            QVERIFY(queued::Settled());
+
+            d.Field(kCodigo)->setFocus();
+            d.Field(kCodigo)->clear();
+            queued::Type(d.Field(kCodigo), QStringLiteral("0107795"));
+            queued::Click(d.Button(kBuscar));
+            QTRY_COMPARE_WITH_TIMEOUT(BoxesTitled(e, " ERROR").size(), 1, 15000);
+            QVERIFY(queued::Settled());
+            trasElRechazo = e.sim.Requests(kOp).size();
+            foco = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        });
+        QCOMPARE(e.sim.Requests(kOp).at(0).args.at("arg2"), std::string(kGtinIbu));
+        QCOMPARE(trasElRechazo, size_t(1));
+        QCOMPARE(foco, QString::number(kCodigo));
     }
 
     void fortyUnitsAndTheCopies()

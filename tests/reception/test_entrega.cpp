@@ -104,11 +104,11 @@ TEST(Entrega, FilesThatCannotBeRead)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QByteArray contenido;
+    const auto ninguno = [](const PaqueteEntregado&) {};
     QString motivo;
-    EXPECT_FALSE(LeeArchivoEntrega(dir.path() + QStringLiteral("/falta.txt"), contenido, motivo));
+    EXPECT_FALSE(LeeEntrega(dir.path() + QStringLiteral("/falta.txt"), ninguno, motivo));
     EXPECT_EQ(motivo, QStringLiteral("EL ARCHIVO NO EXISTE"));
-    EXPECT_FALSE(LeeArchivoEntrega(dir.path(), contenido, motivo));
+    EXPECT_FALSE(LeeEntrega(dir.path(), ninguno, motivo));
     EXPECT_EQ(motivo, QStringLiteral("NO ES UN ARCHIVO DE DATOS"));
 
     const QString cerrado = dir.path() + QStringLiteral("/cerrado.txt");
@@ -119,8 +119,76 @@ TEST(Entrega, FilesThatCannotBeRead)
     QFile::setPermissions(cerrado, QFileDevice::Permissions());
     if (QFile(cerrado).open(QIODevice::ReadOnly))
         GTEST_SKIP() << "running with the right to read any file";
-    EXPECT_FALSE(LeeArchivoEntrega(cerrado, contenido, motivo));
+    EXPECT_FALSE(LeeEntrega(cerrado, ninguno, motivo));
     EXPECT_FALSE(motivo.isEmpty());
+}
+
+// The file read in blocks of any size gives the packages of the whole text: a line, a CR LF or the
+// blanks before the header cut by a block's end change nothing.
+TEST(Entrega, BlocksOfAnySizeGiveTheSamePackages)
+{
+    const QByteArray texto = " \r\n\t CABECERA\r\n" + Linea("07798765000019", "ENA0001") + "\r\n\r\n\n"
+        + QByteArray(31, 'x') + "07791234000017 AMX\xD1" "0002\r\n" + QByteArray(230, 'z') + "\r";
+    const std::vector<PaqueteEntregado> entero = PaquetesDeEntrega(texto);
+    ASSERT_EQ(entero.size(), 7u);
+    EXPECT_EQ(entero.at(3).serial, QString::fromUtf8("AMXÑ0002"));
+    for (qsizetype bloque : {1, 2, 3, 7, 64}) {
+        std::vector<PaqueteEntregado> leidos;
+        PaquetesEntrega lector([&leidos](const PaqueteEntregado& p) { leidos.push_back(p); });
+        for (qsizetype at = 0; at < texto.size(); at += bloque)
+            lector.Agrega(std::string_view(texto.constData() + at, size_t(std::min(bloque, texto.size() - at))));
+        lector.Termina();
+        EXPECT_EQ(Texto(leidos), Texto(entero)) << "blocks of " << bloque;
+    }
+}
+
+// Odd files read from disk: a file of empty lines gives one blank package per line after the header,
+// a file without any line break only its header, and one past the size limit is refused.
+TEST(Entrega, OddFilesFromDisk)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto escribe = [&dir](const char* nombre, const QByteArray& bytes) {
+        const QString ruta = dir.path() + QLatin1Char('/') + QLatin1String(nombre);
+        QFile f(ruta);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return ruta;
+    };
+    struct Caso {
+        const char* nombre;
+        QByteArray bytes;
+        size_t paquetes;
+        std::string primero;
+    };
+    QByteArray vacias = "CABECERA";
+    for (int i = 0; i < 200000; ++i)
+        vacias += "\r\n";
+    const Caso casos[] = {
+        {"vacias.txt", vacias, 199999, "              |"},
+        {"sin_salto.txt", QByteArray(90, 'h'), 0, ""},
+        {"nul.txt", "CABECERA\r\n" + QByteArray(31, '\0') + "07798765000019 A\0B\r\n", 1, ""},
+        {"solo_blancos.txt", QByteArray(100000, ' '), 0, ""},
+    };
+    for (const Caso& c : casos) {
+        std::vector<PaqueteEntregado> leidos;
+        QString motivo;
+        ASSERT_TRUE(LeeEntrega(escribe(c.nombre, c.bytes), [&leidos](const PaqueteEntregado& p) { leidos.push_back(p); },
+                               motivo))
+            << c.nombre << ": " << motivo.toStdString();
+        ASSERT_EQ(leidos.size(), c.paquetes) << c.nombre;
+        EXPECT_EQ(Texto(leidos), Texto(PaquetesDeEntrega(c.bytes))) << c.nombre;
+        if (!c.primero.empty())
+            EXPECT_EQ(Texto(leidos).front(), c.primero) << c.nombre;
+    }
+
+    const QString grande = escribe("grande.txt", {});
+    ASSERT_TRUE(QFile::resize(grande, 64LL * 1024 * 1024 + 1));
+    size_t vistos = 0;
+    QString motivo;
+    EXPECT_FALSE(LeeEntrega(grande, [&vistos](const PaqueteEntregado&) { ++vistos; }, motivo));
+    EXPECT_EQ(motivo, QStringLiteral("EL ARCHIVO ES DEMASIADO GRANDE"));
+    EXPECT_EQ(vistos, 0u);
 }
 
 TEST(Consulta, FirstTransactionOnly)

@@ -1,6 +1,7 @@
 // The reception screen through the desk against the simulator: the scan, the import, the look-up,
 // the answers, the ticks and the removal of rows.
 #include "common/CierreEnElPaso.h"
+#include "common/QueuedInput.h"
 #include "kit/Dialog.h"
 #include "kit/EntryField.h"
 #include "kit/ListArrayModel.h"
@@ -202,6 +203,41 @@ private slots:
             QCOMPARE(Filas(d)->rowCount(), 1);
         });
         QVERIFY(RecibeProductos());
+    }
+
+    // A scanner without a suffix types the code and the look-up is clicked right behind it, while the
+    // scan check still waits: the check puts the new pack in the list and keeps the focus for the
+    // next one, so that click does not look up; the next click looks up both packs.
+    void scannerBurstThenLookUpReportsTheNewPack()
+    {
+        Recepcion e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        e.Pendiente("ENA0001");
+        e.Pendiente("ENA0002");
+        QStringList series;
+        size_t consultasTrasElPrimerClic = 99;
+        e.desk.QueueDialog("trazarecepcion", [&](kit::Dialog& d) {
+            d.Window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(d.Window()));
+            QVERIFY(!Escanea(d, Codigo(QStringLiteral("ENA0001")))); // the pack of before
+            d.Field(4009)->setFocus();
+            queued::Type(d.Field(4009), Codigo(QStringLiteral("ENA0002")));
+            queued::Click(d.Button(4010));
+            QTRY_COMPARE_WITH_TIMEOUT(Filas(d)->rowCount(), 2, 15000);
+            QVERIFY(queued::Settled());
+            consultasTrasElPrimerClic = e.sim.Requests("getTransaccionesNoConfirmadas").size();
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.Field(4009)));
+            QCOMPARE(d.Field(4009)->text(), QString());
+            queued::Click(d.Button(4010));
+            QTRY_COMPARE_WITH_TIMEOUT(e.sim.Requests("getTransaccionesNoConfirmadas").size(), size_t(2), 15000);
+            QVERIFY(queued::Settled());
+            series << Celda(d, 0, kNumeroSerial).trimmed() << Celda(d, 1, kNumeroSerial).trimmed();
+        });
+        QVERIFY(RecibeProductos());
+        QCOMPARE(consultasTrasElPrimerClic, size_t(0));
+        QCOMPARE(series, (QStringList{"ENA0001", "ENA0002"}));
+        const auto consultas = e.sim.Requests("getTransaccionesNoConfirmadas");
+        QCOMPARE(consultas.at(1).args.at("arg18"), std::string("ENA0002"));
     }
 
     void lookUpOfThreeWithTheSecondNotFound()

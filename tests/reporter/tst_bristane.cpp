@@ -230,6 +230,39 @@ private slots:
         QVERIFY(respuestas.indexOf("<resultado>true</resultado>") < respuestas.indexOf("Fallo &amp; error"));
     }
 
+    // The run's reply copy keeps whole replies up to the reply limit of the settings; a reply that
+    // would pass it is left out with a note in its place, and the run goes on as before.
+    void replyCopyOfARunIsBounded()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        e.EscribeIni(QString::fromStdString(e.Sim().Url()), "RespuestaMaximaKB=4\r\n");
+        for (const char* serie : {"S1", "S2", "S3"})
+            e.EnStock(kGtinA, serie);
+        tracesim::Fault grande;
+        grande.kind = tracesim::FaultKind::Extra;
+        grande.text = "<relleno>" + std::string(3500, 'r') + "</relleno>";
+        e.Sim().ScriptFault("sendMedicamentos", 2, grande);
+        const QString arg = Registro(kGtinA, "S1") + Registro(kGtinA, "S2") + Registro(kGtinA, "S3");
+
+        QCOMPARE(fixture::CorreBristane(arg.toUtf8().constData()), 0);
+
+        QVERIFY(e.Filas().empty()); // all three reported
+        const QByteArray copia = e.Copia(reporter::kCopiaReply);
+        QVERIFY(copia.size() <= 4096);
+        QVERIFY(!copia.contains("rrrr"));
+        const QRegularExpression cierre("</([A-Za-z-]+:)?Envelope>");
+        int sobres = 0;
+        for (auto it = cierre.globalMatch(QString::fromUtf8(copia)); it.hasNext(); it.next())
+            ++sobres;
+        QCOMPARE(sobres, 2);
+        const qsizetype nota = copia.indexOf("<!-- respuesta de ");
+        QVERIFY(nota > 0);
+        QVERIFY(copia.indexOf("</relleno>") < 0);
+        QVERIFY(copia.mid(nota).contains(" bytes no copiada: las respuestas copiadas no pasan de 4096 bytes -->"));
+        QVERIFY(copia.indexOf("Envelope>", nota) > nota); // the third reply follows the note
+    }
+
     void sendFailurePerRecord_data()
     {
         QTest::addColumn<int>("tipo"); // -1: nothing listens at the address; -2: no settings file
@@ -452,7 +485,8 @@ private slots:
         // Another holder keeps the row locked until the request has been answered, and a while longer.
         std::atomic<bool> liberado = false;
         std::thread suelta([&] {
-            for (int i = 0; i < 500 && e.Sim().Requests().empty(); ++i)
+            const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+            while (e.Sim().Requests().empty() && std::chrono::steady_clock::now() < limite)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             otro->UnlockAll();

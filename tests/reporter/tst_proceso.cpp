@@ -19,6 +19,8 @@ using fixture::FilaMxtraza;
 namespace {
 
 constexpr char kGtin[] = "07795312002103";
+// The longest wait for bristane to answer, reach a point or end: generous, for a busy machine.
+constexpr int kLimite = 120000;
 const QString kBristane = QStringLiteral(QV_BINARY_DIR "/src/bristane");
 const QString kModulo = QStringLiteral(QV_BINARY_DIR "/src/libbristane_boxes.so");
 
@@ -44,7 +46,7 @@ public:
     {
         if (p_.state() != QProcess::NotRunning) {
             p_.kill();
-            p_.waitForFinished(5000);
+            p_.waitForFinished(kLimite);
         }
     }
     QProcess& P() { return p_; }
@@ -64,7 +66,7 @@ private slots:
         Entorno e;
         QVERIFY2(e.Listo(), qPrintable(e.Error()));
         Proceso b(e, " \t\r\n ");
-        QVERIFY(b.P().waitForFinished(10000));
+        QVERIFY(b.P().waitForFinished(kLimite));
         QCOMPARE(b.P().exitStatus(), QProcess::NormalExit);
         QCOMPARE(b.P().exitCode(), 0);
         QVERIFY(e.Sim().Requests().empty());
@@ -95,7 +97,7 @@ private slots:
         QVERIFY(otro);
         Proceso b(e, QString(kGtin) + ";" + (exclusiva ? "S2" : "S1") + ";OS;AF;TK;ACTRON;<END>");
 
-        QTRY_VERIFY_WITH_TIMEOUT(!e.Sim().Requests().empty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!e.Sim().Requests().empty(), kLimite);
         // Held for a while after the answer: nothing may be written meanwhile.
         QTest::qWait(500);
         QCOMPARE(b.P().state(), QProcess::Running);
@@ -104,7 +106,7 @@ private slots:
         QVERIFY(!hay);
         otro.reset();
 
-        QTRY_VERIFY_WITH_TIMEOUT((e.Copia(reporter::kCopiaReply, &hay), hay), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT((e.Copia(reporter::kCopiaReply, &hay), hay), kLimite);
         const auto filas = e.Filas();
         if (exclusiva) {
             QCOMPARE(filas.size(), size_t(2));
@@ -117,7 +119,7 @@ private slots:
             QCOMPARE(filas[0].derror, reporter::kDispensadoOk);
         }
         QCOMPARE(b.P().state(), QProcess::Running); // the closing box waits for the user
-        QTRY_VERIFY_WITH_TIMEOUT(ModuloCargado(b.P().processId()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ModuloCargado(b.P().processId()), kLimite);
         QCOMPARE(b.P().state(), QProcess::Running);
         QCOMPARE(b.P().readAllStandardError().indexOf("box module"), -1);
     }
@@ -136,7 +138,7 @@ private slots:
         Proceso b(e, QString(kGtin) + ";S7;OS;AF;TK;ACTRON;<END>", programa,
                   {"LD_LIBRARY_PATH=" + e.Raiz()});
 
-        QVERIFY(b.P().waitForFinished(20000));
+        QVERIFY(b.P().waitForFinished(kLimite));
         QCOMPARE(b.P().exitStatus(), QProcess::NormalExit);
         QCOMPARE(b.P().exitCode(), 0);
         const QString salida = QString::fromUtf8(b.P().readAllStandardError());

@@ -1,6 +1,7 @@
 // Printing through the print service: reports rendered for the PDF printer, printed from the
 // preview and read back from the PDF. Needs the print service with its "PDF" queue
 // (scripts/setup.sh); without it these tests say so and skip.
+#include "common/QueuedInput.h"
 #include "kit/Dialog.h"
 #include "kit/EntryField.h"
 #include "kit/PrinterDevice.h"
@@ -13,6 +14,7 @@
 #include "tables/Table.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QRegularExpression>
 #include <QTest>
@@ -155,6 +157,74 @@ private slots:
               primera * escala, xPag, pagina * escala);
         QVERIFY(qAbs(xNumero - primera * escala) < 1.0);
         QVERIFY(qAbs(xPag - pagina * escala) < 1.0);
+    }
+
+    // First page 2 and last page 1, with Print clicked right behind the last key: the range check
+    // refuses (a beep, the focus kept) and nothing is printed; a good range then prints its pages.
+    void aRefusedRangePrintsNothing()
+    {
+        kit::ScriptedDesk desk;
+        kit::DeskScope scope(desk);
+        QList<shell::Fila> filas;
+        for (int i = 1; i <= 200; ++i)
+            filas << Fila(17, {{3, QStringLiteral("G%1").arg(i)}, {7, QStringLiteral("PARACETAMOL")}});
+        int beepsTrasElRechazo = -1;
+        bool abiertoTrasElRechazo = false;
+        QString foco;
+        desk.QueueDialog("PRINT", [&](kit::Dialog& d) {
+            d.Window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(d.Window()));
+            QTest::mouseClick(d.Button(105), Qt::LeftButton);
+            QTRY_VERIFY(d.Field(106)->isEnabled());
+            d.Field(106)->setFocus();
+            queued::Type(d.Field(106), QStringLiteral("2"));
+            queued::Click(d.Field(107));
+            queued::Type(d.Field(107), QStringLiteral("1"));
+            queued::Click(d.Button(101));
+            QTRY_COMPARE_WITH_TIMEOUT(desk.Beeps(), 1, 15000);
+            QVERIFY(queued::Settled());
+            beepsTrasElRechazo = desk.Beeps();
+            abiertoTrasElRechazo = d.IsOpen();
+            foco = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            d.Field(107)->setText(QStringLiteral("3"));
+            queued::Click(d.Button(101));
+            QTRY_VERIFY_WITH_TIMEOUT(!d.IsOpen(), 15000); // printed, the dialog closes
+        });
+        const QDateTime desde = QDateTime::currentDateTime();
+        EnLaPreview([&](reports::TPreview& p) {
+            p.ChangePrinter(ImpresoraPdf());
+            p.PrintPage();
+        });
+        QVERIFY(reports::RptTraza(1, {}, {&filas, nullptr}, nullptr));
+        QCOMPARE(beepsTrasElRechazo, 1);
+        QVERIFY(abiertoTrasElRechazo);
+        QCOMPARE(foco, QStringLiteral("107"));
+        QVERIFY(desk.Boxes().isEmpty());
+        const QString texto = TextoPdfNuevo(desde);
+        QVERIFY2(!texto.isEmpty(), "no PDF came out of the PDF printer");
+        QCOMPARE(Paginas(texto), 2);
+        QVERIFY(texto.contains(QRegularExpression(QStringLiteral("Pag:\\s+2\\b"))));
+        QVERIFY(texto.contains(QRegularExpression(QStringLiteral("Pag:\\s+3\\b"))));
+    }
+
+    // No page to print: no job is started.
+    void noPageNoJob()
+    {
+        kit::ScriptedDesk desk;
+        kit::DeskScope scope(desk);
+        const QList<shell::Fila> filas{Vacia(17)};
+        QList<bool> impresos;
+        QStringList fallas;
+        EnLaPreview([&](reports::TPreview& p) {
+            for (const QList<int>& paginas : {QList<int>{}, QList<int>{0}, QList<int>{p.PageCount() + 1, p.PageCount() + 5}}) {
+                QString falla;
+                impresos << kit::PrintPages(*p.oDevice, paginas, ImpresoraPdf(), &falla);
+                fallas << falla;
+            }
+        });
+        QVERIFY(reports::RptTraza(1, {}, {&filas, nullptr}, nullptr));
+        QCOMPARE(impresos, (QList<bool>{false, false, false}));
+        QCOMPARE(fallas, QStringList(3, QStringLiteral("No page to print")));
     }
 
     void refusedJobNamesThePrinter()

@@ -76,6 +76,20 @@ TEST(SortReply, ARefusedTextKeepsTheParsersReason)
     EXPECT_GT(reply.detail.size(), std::string("la respuesta no es XML: ").size()) << reply.detail;
 }
 
+// A reply of several megabytes is read in pieces: a fault text across their seams comes whole, and a
+// reply cut in the middle is still refused.
+TEST(SortReply, LargeRepliesReadInPieces)
+{
+    const std::string texto(3 * 1024 * 1024 + 17, 'x');
+    const std::string sobre = "<S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\"><S:Body><S:Fault>"
+                              "<faultstring>" + texto + "</faultstring></S:Fault></S:Body></S:Envelope>";
+    const Reply reply = SortReply(sobre);
+    EXPECT_EQ(reply.outcome, Outcome::ErrorReply);
+    EXPECT_EQ(reply.errorText, texto);
+    EXPECT_EQ(reply.text, sobre);
+    EXPECT_EQ(SortReply(sobre.substr(0, sobre.size() - 20)).outcome, Outcome::SendFailure);
+}
+
 #define ENV "<S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\">"
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,6 +121,19 @@ INSTANTIATE_TEST_SUITE_P(
                                                "</S:Body></S:Envelope>",
                  Outcome::Answer, ""},
         SortCase{"empty body is an answer", ENV "<S:Body/></S:Envelope>", Outcome::Answer, ""},
+        SortCase{"fault after another child of the body",
+                 ENV "<S:Header/><S:Body><x/><S:Fault><faultstring>tarde</faultstring></S:Fault></S:Body></S:Envelope>",
+                 Outcome::ErrorReply, "tarde"},
+        SortCase{"faultstring text in parts",
+                 ENV "<S:Body><S:Fault><faultstring>a<![CDATA[<b>]]><i>c</i>&#100;</faultstring>"
+                     "<faultstring>otra</faultstring></S:Fault></S:Body></S:Envelope>",
+                 Outcome::ErrorReply, "a<b>cd"},
+        SortCase{"fault of a second body is not read",
+                 ENV "<S:Body><r/></S:Body><S:Body><S:Fault><faultstring>x</faultstring></S:Fault></S:Body></S:Envelope>",
+                 Outcome::Answer, ""},
+        SortCase{"fault deeper in the body is not a fault",
+                 ENV "<S:Body><r><S:Fault><faultstring>x</faultstring></S:Fault></r></S:Body></S:Envelope>",
+                 Outcome::Answer, ""},
         SortCase{"answer", ENV "<S:Body><r><resultado>false</resultado></r></S:Body></S:Envelope>", Outcome::Answer, ""}),
     casos::PorNombre());
 

@@ -2,7 +2,10 @@
 #include "common/CaseName.h"
 
 #include <gtest/gtest.h>
+#include <random>
+#include <span>
 #include <string>
+#include <vector>
 #include <utility>
 
 using service::IsBlank;
@@ -118,4 +121,143 @@ TEST(ListWalk, UnclosedListEndsTheWalk)
     const auto slices = ListSlices("<list><a>1</a></list><list><a>2</a><list><a>3</a>");
     ASSERT_EQ(slices.size(), 2u);
     EXPECT_EQ(XmlGet("a", slices[1]), "2");
+}
+
+// The one-pass reader against the walk read element by element with XmlGet on each slice.
+namespace {
+
+using service::ListReader;
+
+using Rows = std::vector<std::vector<std::string>>;
+
+Rows BySlices(const std::string& reply, std::span<const std::string_view> tags, bool cycleWhenNone)
+{
+    Rows rows;
+    for (std::string_view slice : ListSlices(reply, cycleWhenNone)) {
+        std::vector<std::string>& row = rows.emplace_back();
+        for (std::string_view tag : tags)
+            row.push_back(XmlGet(tag, slice));
+    }
+    return rows;
+}
+
+Rows OnePass(const std::string& reply, std::span<const std::string_view> tags, bool cycleWhenNone)
+{
+    Rows rows;
+    ListReader reader(reply, tags, cycleWhenNone);
+    while (reader.Next()) {
+        std::vector<std::string>& row = rows.emplace_back();
+        for (size_t i = 0; i < tags.size(); ++i)
+            row.emplace_back(reader.Field(i));
+    }
+    return rows;
+}
+
+struct ListCase {
+    const char* name;
+    const char* reply;
+    Rows expected; // fields a, b, c of each element
+};
+
+class ListReaderTable : public testing::TestWithParam<ListCase> {};
+
+constexpr std::string_view kAbc[] = {"a", "b", "c"};
+
+} // namespace
+
+TEST_P(ListReaderTable, ReadsWhatTheWalkReads)
+{
+    const ListCase& c = GetParam();
+    EXPECT_EQ(OnePass(c.reply, kAbc, false), c.expected) << c.name;
+    EXPECT_EQ(BySlices(c.reply, kAbc, false), c.expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SparseChildren, ListReaderTable,
+    testing::Values(
+        ListCase{"dense", "<list><a>1</a><b>2</b><c>3</c></list><list><a>4</a><b>5</b><c>6</c></list>",
+                 {{"1", "2", "3"}, {"4", "5", "6"}}},
+        ListCase{"missing child takes the next element's", "<list><a>1</a></list><list><a>2</a><b>x</b></list>",
+                 {{"1", "x", ""}, {"2", "x", ""}}},
+        ListCase{"missing child takes a value far ahead",
+                 "<list><a>1</a></list><list><a>2</a></list><list><a>3</a></list><list><c>z</c></list>",
+                 {{"1", "", "z"}, {"2", "", "z"}, {"3", "", "z"}, {"", "", "z"}}},
+        ListCase{"value after the last list element counts",
+                 "<list><a>1</a></list><list><a>2</a></list><b>tail</b>", {{"1", "tail", ""}, {"2", "tail", ""}}},
+        ListCase{"closing tag before the opening one in the slice",
+                 "<list><a>1</a></list></b><list><b>2</b></list>", {{"1", "", ""}, {"", "", ""}}},
+        ListCase{"opening tag without closing tag", "<list><a>1</list><list><a>2</a></list>",
+                 {{"1</list><list><a>2", "", ""}, {"2", "", ""}}},
+        ListCase{"empty element and empty-element tag", "<list><a></a><b/><c>3</c></list>", {{"", "", "3"}}},
+        ListCase{"text between elements is part of the next slice",
+                 "<list><a>1</a></list><a>between</a><list><b>2</b></list>",
+                 {{"1", "2", ""}, {"between", "2", ""}}},
+        ListCase{"stray closing list tags", "<list><a>1</a></list></list></list></list><list><a>2</a></list>",
+                 {{"1", "", ""}, {"2", "", ""}, {"2", "", ""}, {"2", "", ""}, {"2", "", ""}}},
+        ListCase{"unclosed list ends the walk", "<list><a>1</a></list><list><a>2</a><list><a>3</a>",
+                 {{"1", "", ""}, {"2", "", ""}}},
+        ListCase{"tags with attributes or prefixes are not fields",
+                 "<list><a x=\"1\">no</a><p:b>no</p:b><c>3</c></list>", {{"", "", "3"}}},
+        ListCase{"nested same name up to the first close", "<list><a>1<a>2</a>3</a></list>", {{"1<a>2", "", ""}}},
+        ListCase{"no list element", "<return><a>1</a></return>", {}},
+        ListCase{"lone angle brackets", "<list><a><<<</a><b>>></b></list>", {{"<<<", ">>", ""}}}),
+    casos::PorNombre());
+
+TEST(ListReader, WithoutAnyListOneCycleReadsTheWholeReply)
+{
+    const std::string reply = "<return><a>1</a><c>3</c></return>";
+    EXPECT_EQ(OnePass(reply, kAbc, true), (Rows{{"1", "", "3"}}));
+    EXPECT_TRUE(OnePass(reply, kAbc, false).empty());
+}
+
+TEST(ListReader, TagNamesAreTrimmedAndSourcesTellSharedValues)
+{
+    const std::string reply = "<list><a>1</a></list><list><b>2</b></list><list><a>3</a><b>4</b></list>";
+    constexpr std::string_view tags[] = {" a ", "b\r\n"};
+    ListReader reader(reply, tags);
+    ASSERT_TRUE(reader.Next());
+    const size_t firstB = reader.Source(1);
+    EXPECT_EQ(reader.Field(1), "2");
+    ASSERT_TRUE(reader.Next());
+    EXPECT_EQ(reader.Field(0), "3");
+    EXPECT_EQ(reader.Source(1), firstB) << "the same <b> gives both elements their value";
+    ASSERT_TRUE(reader.Next());
+    EXPECT_NE(reader.Source(1), firstB);
+    EXPECT_EQ(reader.Source(0), reply.find("<a>3") + 3);
+    EXPECT_FALSE(reader.Next());
+    EXPECT_FALSE(reader.Next());
+}
+
+// Replies made of random pieces, the hostile ones included, read the same both ways.
+TEST(ListReader, RandomRepliesReadAsTheWalkReads)
+{
+    const char* pieces[] = {"<list>", "</list>", "<a>", "</a>", "<b>", "</b>", "<c>", "</c>", "x", "yz",
+                            "<", ">", "</", "<a/>", "<list/>", "<b x=\"1\">", "\r\n", "&amp;"};
+    std::mt19937 random(20261215);
+    for (int round = 0; round < 3000; ++round) {
+        std::string reply;
+        const int count = int(random() % 40);
+        for (int n = 0; n < count; ++n)
+            reply += pieces[random() % std::size(pieces)];
+        for (bool cycle : {false, true})
+            ASSERT_EQ(OnePass(reply, kAbc, cycle), BySlices(reply, kAbc, cycle)) << reply;
+    }
+}
+
+// A field may bear the walk's own name: it reads the element's content like any other field.
+TEST(ListReader, AFieldNamedListReadsLikeTheOthers)
+{
+    const std::string reply = "<?xml v<list>o\xa2><retur\xff\xff?cionl></list><n<list><list>x</list></list>";
+    constexpr std::string_view tags[] = {"list", "a"};
+    EXPECT_EQ(OnePass(reply, tags, false), BySlices(reply, tags, false));
+    EXPECT_EQ(OnePass(reply, tags, true).at(0).at(0), "o\xa2><retur\xff\xff?cionl>");
+}
+
+// A reply too large for 32-bit places falls back to the slice walk; the rule is the same for a
+// name the scan cannot take.
+TEST(ListReader, UnusualTagNamesFallBackToTheSliceWalk)
+{
+    const std::string reply = "<list><a>b>1</a>b></list><list><a>2</a></list>";
+    constexpr std::string_view tags[] = {"a>b", ""};
+    EXPECT_EQ(OnePass(reply, tags, false), BySlices(reply, tags, false));
 }

@@ -1,6 +1,7 @@
 // The batch send of the sales screen against the service simulator: outcomes written into the rows
 // and the messages, the delete pass, the summary, send failures, locked rows and the copies.
 #include "common/CierreEnElPaso.h"
+#include "common/QueuedInput.h"
 #include "kit/Dialog.h"
 #include "kit/ListControl.h"
 #include "shell/AppState.h"
@@ -9,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTest>
@@ -134,6 +136,35 @@ private slots:
         QCOMPARE(respuestas.count("</S:Envelope>"), 2);
         QVERIFY(respuestas.indexOf("<resultado>true</resultado>") < respuestas.indexOf("No ha informado"));
         QVERIFY(respuestas.endsWith("</S:Envelope>\x1A"));
+    }
+
+    // A serial typed into a cell and the send clicked right behind it: the edit is stored first and
+    // the send reports the serial typed.
+    void anEditedCellIsStoredBeforeTheSend()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        e.Agrega({Marcada("S1")});
+        e.EnStock("07795312002103", "55554444");
+        e.desk.QueueDialog("ventas", [&](kit::Dialog& d) {
+            d.Window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(d.Window()));
+            kit::ListControl* g = Grid(d);
+            g->setFocus();
+            g->setCurrent(0, 5);
+            QVERIFY(g->openEditor());
+            QLineEdit* celda = g->editor();
+            QVERIFY(celda);
+            queued::Type(celda, QStringLiteral("55554444"));
+            queued::Click(d.Button(4012));
+            QTRY_COMPARE_WITH_TIMEOUT(e.sim.Requests("sendMedicamentos").size(), size_t(1), 15000);
+            QVERIFY(queued::Settled());
+        });
+        QVERIFY(tracing::TrazaVentas());
+        const auto pedidos = e.sim.Requests("sendMedicamentos");
+        QCOMPARE(pedidos.size(), size_t(1));
+        QCOMPARE(pedidos.at(0).args.at("arg0/numero_serial"), std::string("55554444"));
+        QVERIFY(e.Lee(1).borrada); // reported and deleted: the serial typed was in the stock
     }
 
     void sendFailureOnTheThirdOfFive_data()

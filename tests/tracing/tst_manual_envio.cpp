@@ -3,6 +3,7 @@
 // loses the focus.
 #include "common/CierreEnElPaso.h"
 #include "kit/Busy.h"
+#include "common/QueuedInput.h"
 #include "kit/Dialog.h"
 #include "kit/EntryField.h"
 #include "shell/AppState.h"
@@ -580,7 +581,100 @@ private slots:
             QByteArray("<numero_serial>") + serie.toLatin1() + "</numero_serial>"));
     }
 
-    void resultsAreEmptiedWhenTheSendButtonLosesTheFocus()
+    // A box over the form (here the send's own refusal) leaves the scan field with the focus.
+    void theScanFieldHasTheFocusBackAfterABox()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        PreparaManual(e);
+        QString foco;
+        Envia(e, [&](kit::Dialog& d) {
+            d.Window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(d.Window()));
+            QTest::mouseClick(d.Button(kEnviar), Qt::LeftButton); // no pack: the send refuses
+            QTRY_COMPARE(e.desk.Boxes().size(), 1);
+            QVERIFY(queued::Settled());
+            foco = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        });
+        QCOMPARE(e.desk.Boxes().at(0).text,
+                 QStringLiteral("EL GTIN y NUMERO DE SERIE DEBEN CONTENER UN VALOR VALIDO...\r\nPOR FAVOR VERIFIQUE Y REINTENTE"));
+        QCOMPARE(foco, QString::number(kScan));
+        QVERIFY(e.sim.Requests("sendMedicamentos").empty());
+    }
+
+    // A scanner without a suffix types the code and the send is clicked right behind it, while the
+    // scan field's check still waits its half second: the pack sent is the one just scanned, never the
+    // one before, and the scan field has the focus again for the next pack.
+    void scannerBurstThenSendReportsTheNewPack()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        PreparaManual(e);
+        e.EnStock(kGtinPrueba, "98765432");
+        e.EnStock(kGtinPrueba, "55554444");
+        QList<Vista> vistas;
+        QStringList serialesVistos;
+        QStringList focos;
+        Envia(e, [&](kit::Dialog& d) {
+            d.Window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(d.Window()));
+            Elige(d.Combo(kEventos), IndiceEvento("111"));
+            d.Field(kScan)->setFocus();
+            for (const char* serie : {"98765432", "55554444"}) {
+                const size_t antes = e.sim.Transactions().size();
+                d.Field(kScan)->clear();
+                queued::Type(d.Field(kScan), QStringLiteral("01") + kGtinPrueba + QStringLiteral("21") + serie);
+                queued::Click(d.Button(kEnviar));
+                QTRY_COMPARE_WITH_TIMEOUT(e.sim.Transactions().size(), antes + 1, 15000);
+                QTRY_VERIFY(!d.Field(kResp)->text().isEmpty());
+                vistas << Mira(d);
+                serialesVistos << d.Field(kSerie)->text();
+                focos << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+            }
+        });
+        const std::vector<tracesim::Transaction> todas = e.sim.Transactions();
+        QCOMPARE(todas.size(), size_t(2));
+        QCOMPARE(todas.at(0).numeroSerial, std::string("98765432"));
+        QCOMPARE(todas.at(1).numeroSerial, std::string("55554444"));
+        QCOMPARE(serialesVistos, (QStringList{"98765432", "55554444"}));
+        QCOMPARE(vistas.at(1).resp, QStringLiteral("APROBADA"));
+        QCOMPARE(vistas.at(1).tran, QString::fromStdString(todas.at(1).idTransaccion));
+        QCOMPARE(focos, QStringList(2, QString::number(kScan)));
+    }
+
+    // A code the check refuses, with the send clicked behind it: its box, nothing sent, and the focus
+    // back in the scan field for the next try.
+    void scannerBurstRefusedSendsNothing()
+    {
+        Entorno e;
+        QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        PreparaManual(e);
+        e.EnStock(kGtinPrueba, "98765432");
+        QString foco;
+        QString scan;
+        Envia(e, [&](kit::Dialog& d) {
+            d.Window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(d.Window()));
+            Elige(d.Combo(kEventos), IndiceEvento("111"));
+            Pack(d, "98765432"); // a pack of before, still in the form
+            d.Field(kScan)->setFocus();
+            queued::Type(d.Field(kScan), QStringLiteral("0177953"));
+            queued::Click(d.Button(kEnviar));
+            QTRY_COMPARE_WITH_TIMEOUT(e.desk.Boxes().size(), 1, 15000);
+            QVERIFY(queued::Settled()); // the send's click was dropped, not kept for later
+            foco = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            scan = d.Field(kScan)->text();
+        });
+        QCOMPARE(e.desk.Boxes().at(0).title, QStringLiteral("AVISO"));
+        QVERIFY(e.sim.Transactions().empty());
+        QVERIFY(e.sim.Requests("sendMedicamentos").empty());
+        QCOMPARE(scan, QString()); // a short code empties the field
+        QCOMPARE(foco, QString::number(kScan));
+    }
+
+    // After a send the scan field has the focus again, the results staying on view until the user
+    // moves on to another control; then they, the invoice and the delivery note are emptied.
+    void resultsStayUntilTheUserMovesOn()
     {
         Entorno e;
         QVERIFY2(e.Listo(), qPrintable(e.Error()));
@@ -595,11 +689,11 @@ private slots:
             Pack(d, "1010");
             d.Field(kFactura)->setText("B000100000001");
             QTest::mouseClick(d.Button(kEnviar), Qt::LeftButton);
-            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.Button(kEnviar)));
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.Field(kScan)));
             vistas << Mira(d);
             facturas << shell::App().n_factura;
-            QTest::mouseClick(d.Field(kScan), Qt::LeftButton);
-            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.Field(kScan)));
+            QTest::mouseClick(d.Field(kFactura), Qt::LeftButton);
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.Field(kFactura)));
             vistas << Mira(d);
             facturas << shell::App().n_factura;
         });

@@ -1,8 +1,11 @@
-// The word processor on a real headless Writer: the documents it writes are read back, and only the
-// instance a step started is ended.
+// The word processor on a real headless Writer, each test's instance on a new profile (the office
+// restarts itself once after making it): the documents it writes are read back, and only the instance a
+// step started is ended, also when the program that started it was killed in the middle of its step.
 #include "platform/WordApplication.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
@@ -13,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -24,7 +29,7 @@ QString RunProgram(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    process.waitForFinished(120000);
+    process.waitForFinished(600000); // Writer's own conversions are slow on a busy machine
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
@@ -77,23 +82,32 @@ PdfFacts ReadPdf(const QString& file)
     return facts;
 }
 
+// True while the process runs: an ended process its parent has not collected yet (its program was
+// killed) counts as ended.
 bool Alive(int pid)
 {
-    return pid > 0 && kill(pid, 0) == 0;
+    if (pid <= 0 || kill(pid, 0) != 0)
+        return false;
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t name = stat.rfind(')');
+    return name != std::string::npos && stat.size() > name + 2 && stat[name + 2] != 'Z';
 }
+
+// The longest wait for an instance to start: the first start of a profile is slow on a busy machine.
+constexpr int kStartSeconds = 240;
 
 
 class WordProcessorTest : public ::testing::Test {
 protected:
-    // Each test's instances have a profile of their own: two instances of one profile would be one.
-    static std::string Profile(const std::string& pipe) { return std::string(QV_BINARY_DIR) + "/writer-test-" + pipe; }
-
+    // Each test's instances have a new profile of their own: two instances of one profile would be one.
     WordOptions Options(const std::string& pipe) const
     {
         WordOptions options;
         options.pipeName = pipe + "_" + std::to_string(getpid());
-        options.profileDir = Profile(pipe);
+        options.profileDir = QDir(dir_.path()).filePath(QString::fromStdString("profile-" + pipe)).toStdString();
         options.module = QV_WRITER_MODULE;
+        options.startSeconds = kStartSeconds;
         return options;
     }
 
@@ -212,6 +226,102 @@ TEST_F(WordProcessorTest, RunningInstanceKeepsRunningWithItsOwnDocument)
     own.reset();
     pharmacist->CerrarProceso();
     EXPECT_FALSE(Alive(pid));
+}
+
+TEST_F(WordProcessorTest, StartSurvivesTheOfficeRestartingUnderTheFirstCall)
+{
+    // An office that, like one making a new profile, drops the first connection in the middle of its
+    // first call and ends asking to be started again; started again, it is the real office.
+    WordOptions options = Options("qv_restart");
+    const QString fake = QDir(dir_.path()).filePath("restarting-office");
+    QFile script(fake);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QString(R"(#!/usr/bin/env python3
+import os, socket, sys
+real = %1
+marker = sys.argv[0] + '.restarted'
+if os.path.exists(marker):
+    os.execv(real, [real] + sys.argv[1:])
+open(marker, 'w').close()
+pipe = [a for a in sys.argv if a.startswith('--accept=pipe,name=')][0].split('=', 2)[2].split(';')[0]
+path = '/tmp/OSL_PIPE_%d_%s' % (os.getuid(), pipe)
+listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+listener.bind(path)
+listener.listen(1)
+listener.settimeout(120)
+try:
+    connection, _ = listener.accept()
+    connection.settimeout(120)
+    connection.recv(1)
+except socket.timeout:
+    sys.exit(3)
+connection.close()
+os.unlink(path)
+sys.exit(81)
+)").arg("'" + QString::fromStdString(options.program) + "'").toUtf8());
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    options.program = fake.toStdString();
+
+    auto word = Obtain(options);
+    ASSERT_TRUE(word);
+    EXPECT_TRUE(QFile::exists(fake + ".restarted")) << "the restarting office was not started";
+    EXPECT_TRUE(word->StartedByStep());
+    const int pid = word->StartedProcessId();
+    auto document = Convert(*word, 1, true);
+    ASSERT_TRUE(document);
+    document->ExportAsFixedFormat(Path("restarted.pdf").toStdString(), platform::kWordFixedFormatPdf, false);
+    document.reset();
+    EXPECT_TRUE(Alive(pid));
+    word->CerrarProceso();
+    EXPECT_FALSE(Alive(pid));
+    const PdfFacts pdf = ReadPdf(Path("restarted.pdf"));
+    EXPECT_EQ(pdf.pages, 1);
+    EXPECT_TRUE(pdf.landscape);
+}
+
+TEST_F(WordProcessorTest, InstanceOfAStepKilledMidwayIsEndedByTheNextStep)
+{
+    const WordOptions options = Options("qv_killed");
+    QProcess program;
+    program.start(QV_WRITER_STEP, {QString::fromStdString(options.pipeName), QString::fromStdString(options.profileDir),
+                                   QString::fromStdString(options.module), QString::number(options.startSeconds)});
+    QByteArray said;
+    QElapsedTimer waited;
+    waited.start();
+    while (!said.contains('\n') && program.state() != QProcess::NotRunning &&
+           waited.elapsed() < (options.startSeconds + 60) * 1000LL) {
+        program.waitForReadyRead(1000);
+        said += program.readAllStandardOutput();
+    }
+    const auto started = QRegularExpression("^started (\\d+)\n").match(QString::fromUtf8(said));
+    ASSERT_TRUE(started.hasMatch()) << said.toStdString() << program.readAllStandardError().toStdString();
+    const int leftover = started.captured(1).toInt();
+
+    // The program is killed in the middle of its step: its word processor keeps running.
+    kill(pid_t(program.processId()), SIGKILL);
+    ASSERT_TRUE(program.waitForFinished(60000));
+    ASSERT_TRUE(Alive(leftover));
+
+    // The next step takes it for a step's, works with it, and ends it when it ends.
+    auto word = Obtain(options);
+    ASSERT_TRUE(word);
+    EXPECT_TRUE(word->StartedByStep());
+    EXPECT_EQ(word->StartedProcessId(), leftover);
+    auto document = Convert(*word, 2, false);
+    ASSERT_TRUE(document);
+    document->ExportAsFixedFormat(Path("next.pdf").toStdString(), platform::kWordFixedFormatPdf, false);
+    document.reset();
+    word.reset();
+    EXPECT_FALSE(Alive(leftover)) << "the word processor of the killed step was left running";
+    EXPECT_EQ(ReadPdf(Path("next.pdf")).pages, 2);
+
+    // The step after that finds nothing left and starts one of its own.
+    auto after = Obtain(options);
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(after->StartedByStep());
+    EXPECT_NE(after->StartedProcessId(), leftover);
+    after->CerrarProceso();
 }
 
 TEST_F(WordProcessorTest, NoWordProcessorGivesNothingWithTheReason)

@@ -123,43 +123,99 @@ std::string DefaultProfile()
     return base + "/quorvane/writer-profile";
 }
 
-std::vector<std::string> StartArguments(const platform::WordOptions& options)
+std::string Profile(const platform::WordOptions& options)
 {
-    const std::string profile = options.profileDir.empty() ? DefaultProfile() : options.profileDir;
-    std::filesystem::create_directories(profile);
-    return {"--headless", "--invisible", "--norestore", "--nologo", "--nodefault", "--nolockcheck",
-            "--accept=pipe,name=" + options.pipeName + ";urp;",
-            "-env:UserInstallation=" + Utf8(FileUrl(profile))};
+    return options.profileDir.empty() ? DefaultProfile() : options.profileDir;
 }
 
-// Starts an instance of its own and waits until it accepts on the pipe.
+// The arguments that make an instance a step's: its pipe and its profile.
+std::vector<std::string> StepArguments(const platform::WordOptions& options)
+{
+    return {"--accept=pipe,name=" + options.pipeName + ";urp;",
+            "-env:UserInstallation=" + Utf8(FileUrl(Profile(options)))};
+}
+
+std::vector<std::string> StartArguments(const platform::WordOptions& options)
+{
+    std::filesystem::create_directories(Profile(options));
+    std::vector<std::string> arguments = {"--headless", "--invisible", "--norestore", "--nologo", "--nodefault",
+                                          "--nolockcheck"};
+    for (std::string& argument : StepArguments(options))
+        arguments.push_back(std::move(argument));
+    return arguments;
+}
+
+void DisposeBridge(Connection& connection)
+{
+    try {
+        if (connection.bridge.is())
+            connection.bridge->dispose();
+    } catch (const css::uno::Exception&) {
+        // Already gone with its process.
+    }
+    connection = {};
+}
+
+// Connects and makes a first call. False while nobody accepts on the pipe, or when the bridge is dropped
+// under that call (an office restarting itself after making a new profile), with `failure` telling why.
+bool TryConnect(const std::string& pipeName, Connection& connection, std::string& failure)
+{
+    try {
+        connection = Connect(pipeName);
+        css::frame::Desktop::create(connection.context);
+        return true;
+    } catch (const css::connection::NoConnectException& refused) {
+        failure = Utf8(refused.Message);
+    } catch (const css::uno::RuntimeException& dropped) {
+        failure = Utf8(dropped.Message);
+    }
+    DisposeBridge(connection);
+    return false;
+}
+
+// Starts an instance of its own and waits until it accepts on the pipe and answers. An office that ends
+// asking to be started again (the first run of a profile) is started again, until the start time runs out.
 Connection StartAndConnect(const platform::WordOptions& options, std::unique_ptr<WriterProcess>& process)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(options.startSeconds);
     std::string error;
+    std::string failure;
     process = std::make_unique<WriterProcess>(options.program, StartArguments(options), error);
     for (;;) {
         if (process->Pid() == 0)
             throw platform::WordError(error);
+        Connection connection;
+        const bool connected = TryConnect(options.pipeName, connection, failure);
         int exitCode = 0;
-        try {
-            Connection connection = Connect(options.pipeName);
-            if (process->Running(exitCode))
-                return connection;
-            // Ours handed its arguments to another instance and ended: that one is not ours to end.
-            process.reset();
+        const bool running = process->Running(exitCode);
+        if (connected && (running || exitCode != kRestartRequested)) {
+            // Ours ended without restarting: it handed its arguments to an instance already running on
+            // its profile, the one that answered.
+            if (!running)
+                process.reset();
             return connection;
-        } catch (const css::connection::NoConnectException&) {
         }
-        if (!process->Running(exitCode)) {
+        DisposeBridge(connection);
+        if (!running) {
             if (exitCode != kRestartRequested)
                 throw platform::WordError(options.program + " ended with code " + std::to_string(exitCode));
             process = std::make_unique<WriterProcess>(options.program, StartArguments(options), error);
         }
         if (std::chrono::steady_clock::now() >= until)
-            throw platform::WordError(options.program + " did not accept on the pipe in time");
+            throw platform::WordError(options.program + " did not accept on the pipe in time" +
+                                      (failure.empty() ? "" : " (" + failure + ")"));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
+}
+
+// The instance on the step's pipe and profile that an earlier step started and left running, taken over
+// so that this step ends it; null when there is none.
+std::unique_ptr<WriterProcess> LeftoverOfEarlierStep(const platform::WordOptions& options)
+{
+    const std::vector<pid_t> leftovers = LeftoverProcesses(StepArguments(options));
+    if (leftovers.empty())
+        return nullptr;
+    return std::make_unique<WriterProcess>(leftovers.front());
 }
 
 Reference<css::beans::XPropertySet> PageStyle(const Reference<css::text::XTextDocument>& document)
@@ -380,13 +436,7 @@ private:
     void DropBridge()
     {
         lastDocument_.clear();
-        try {
-            if (connection_.bridge.is())
-                connection_.bridge->dispose();
-        } catch (const css::uno::Exception&) {
-            // Already gone with its process.
-        }
-        connection_ = {};
+        DisposeBridge(connection_);
     }
 
     Connection connection_;
@@ -397,12 +447,13 @@ private:
 platform::WordApplication* Obtain(const platform::WordOptions& options, std::string& error)
 {
     try {
-        try {
-            return new WriterApplication(Connect(options.pipeName), nullptr);
-        } catch (const css::connection::NoConnectException&) {
-        }
+        Connection connection;
+        std::string failure;
         std::unique_ptr<WriterProcess> process;
-        Connection connection = StartAndConnect(options, process);
+        if (!TryConnect(options.pipeName, connection, failure))
+            connection = StartAndConnect(options, process);
+        if (!process)
+            process = LeftoverOfEarlierStep(options);
         return new WriterApplication(std::move(connection), std::move(process));
     } catch (const css::uno::Exception& failure) {
         error = Utf8(failure.Message);

@@ -1,17 +1,97 @@
 #include "platform/writer/WriterProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <spawn.h>
+#include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
 namespace writer {
+
+namespace {
+
+// Each started process carries its starter's process id in its environment: while the starter lives
+// it is the process's parent; once the starter has ended the process is a step's leftover.
+constexpr const char* kStarterVariable = "QUORVANE_WRITER_STARTER=";
+
+struct ProcessState {
+    pid_t parent = 0;
+    bool exists = false;
+    bool ended = false;             // a zombie, waiting for its parent
+    unsigned long long started = 0; // clock ticks after boot: tells a reused process id apart
+};
+
+// The state and start time of a process, from /proc/PID/stat (fields 3 and 22).
+ProcessState ReadState(pid_t pid)
+{
+    ProcessState state;
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t name = text.rfind(')');
+    if (name == std::string::npos)
+        return state;
+    std::istringstream fields(text.substr(name + 1));
+    char code = 0;
+    fields >> code >> state.parent;
+    std::string skipped;
+    for (int field = 5; field < 22 && fields >> skipped; ++field) {
+    }
+    if (!(fields >> state.started))
+        return state;
+    state.exists = true;
+    state.ended = code == 'Z' || code == 'X';
+    return state;
+}
+
+// The NUL-separated strings of /proc/PID/cmdline or /proc/PID/environ.
+std::vector<std::string> ProcessStrings(const std::filesystem::path& file)
+{
+    std::ifstream stream(file, std::ios::binary);
+    std::vector<std::string> strings;
+    std::string text;
+    while (std::getline(stream, text, '\0'))
+        strings.push_back(text);
+    return strings;
+}
+
+bool HasAll(const std::vector<std::string>& strings, const std::vector<std::string>& wanted)
+{
+    return std::all_of(wanted.begin(), wanted.end(), [&](const std::string& one) {
+        return std::find(strings.begin(), strings.end(), one) != strings.end();
+    });
+}
+
+std::vector<char*> EnvironmentWithStarter(std::string& starter)
+{
+    starter = kStarterVariable + std::to_string(getpid());
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable; ++variable)
+        if (std::strncmp(*variable, kStarterVariable, std::strlen(kStarterVariable)) != 0)
+            environment.push_back(*variable);
+    environment.push_back(starter.data());
+    environment.push_back(nullptr);
+    return environment;
+}
+
+bool OwnedByThisUser(const std::filesystem::path& processDir)
+{
+    struct stat info {};
+    return stat(processDir.c_str(), &info) == 0 && info.st_uid == getuid();
+}
+
+} // namespace
 
 WriterProcess::WriterProcess(const std::string& program, const std::vector<std::string>& arguments,
                              std::string& error)
@@ -27,12 +107,22 @@ WriterProcess::WriterProcess(const std::string& program, const std::vector<std::
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int result = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+    std::string starter;
+    std::vector<char*> environment = EnvironmentWithStarter(starter);
+    const int result = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0) {
         pid_ = 0;
         error = "cannot start " + program + ": " + std::strerror(result);
     }
+}
+
+WriterProcess::WriterProcess(pid_t pid) : pid_(pid), child_(false)
+{
+    const ProcessState state = ReadState(pid);
+    started_ = state.started;
+    if (!state.exists || state.ended)
+        reaped_ = true;
 }
 
 WriterProcess::~WriterProcess()
@@ -44,6 +134,12 @@ bool WriterProcess::Running(int& exitCode)
 {
     if (pid_ == 0)
         return false;
+    if (!reaped_ && !child_) {
+        const ProcessState state = ReadState(pid_);
+        if (state.exists && !state.ended && state.started == started_)
+            return true;
+        reaped_ = true;
+    }
     if (!reaped_) {
         int status = 0;
         const pid_t done = waitpid(pid_, &status, WNOHANG);
@@ -77,6 +173,24 @@ void WriterProcess::End(int seconds)
         return;
     kill(pid_, SIGKILL);
     WaitExit(5000);
+}
+
+std::vector<pid_t> LeftoverProcesses(const std::vector<std::string>& arguments)
+{
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos ||
+            !OwnedByThisUser(entry.path()) || !HasAll(ProcessStrings(entry.path() / "cmdline"), arguments))
+            continue;
+        const pid_t pid = pid_t(std::stol(name));
+        const ProcessState state = ReadState(pid);
+        const std::string starter = kStarterVariable + std::to_string(state.parent);
+        if (state.exists && !state.ended && !HasAll(ProcessStrings(entry.path() / "environ"), {starter}))
+            found.push_back(pid);
+    }
+    return found;
 }
 
 } // namespace writer

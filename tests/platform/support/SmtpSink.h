@@ -41,7 +41,7 @@ public:
         if (!user.isEmpty())
             arguments << "--user" << user << "--password" << password;
         process_.start("/usr/bin/python3", arguments);
-        if (!process_.waitForReadyRead(30000))
+        if (!process_.waitForReadyRead(120000))
             throw std::runtime_error("the SMTP sink did not start: " + process_.readAllStandardError().toStdString());
         const QString ready = QString::fromUtf8(process_.readLine()).trimmed();
         port_ = ready.section(' ', 1).toInt();

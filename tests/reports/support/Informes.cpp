@@ -6,6 +6,7 @@
 #include "tables/Table.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -129,6 +130,16 @@ QString CarpetaPdf()
     return carpeta.replace(QStringLiteral("${HOME}"), QDir::homePath());
 }
 
+// True once the PDF writer has finished the file: its last line is the end-of-file marker.
+bool PdfTerminado(const QString& ruta)
+{
+    QFile pdf(ruta);
+    if (!pdf.open(QIODevice::ReadOnly) || pdf.size() < 16)
+        return false;
+    pdf.seek(pdf.size() - 16);
+    return pdf.read(16).trimmed().endsWith("%%EOF");
+}
+
 } // namespace
 
 QString PdfNuevo(const QDateTime& desde, const QString& nombre)
@@ -172,15 +183,15 @@ QList<PalabraPdf> PalabrasPdf(const QString& pdf, QSizeF* hoja)
 QString TextoPdfNuevo(const QDateTime& desde)
 {
     const QDir carpeta(CarpetaPdf());
-    for (int intento = 0; intento < 600; ++intento) {
+    QDeadlineTimer limite(std::chrono::minutes(4));
+    while (!limite.hasExpired()) {
         const QFileInfoList pdfs = carpeta.entryInfoList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time);
-        if (!pdfs.isEmpty() && pdfs.first().lastModified() >= desde) {
-            QThread::msleep(300); // the writer may still be finishing it
+        if (!pdfs.isEmpty() && pdfs.first().lastModified() >= desde && PdfTerminado(pdfs.first().filePath())) {
             QProcess texto;
             texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfs.first().filePath(), QStringLiteral("-")});
-            texto.waitForFinished(30000);
+            texto.waitForFinished(60000);
             const QString salida = QString::fromUtf8(texto.readAllStandardOutput());
-            if (!salida.trimmed().isEmpty())
+            if (texto.exitCode() == 0 && !salida.trimmed().isEmpty())
                 return salida;
         }
         QThread::msleep(100);

@@ -56,8 +56,8 @@ private:
 
 // The PDF printer queue of the print service, or empty when there is none (the test then skips).
 QString ImpresoraPdf();
-// The text of the newest PDF of the PDF printer's output folder written after `desde`, waiting for it
-// up to 60 seconds; empty when none came.
+// The text of the newest PDF of the PDF printer's output folder written after `desde`, waiting up to
+// four minutes for it to be written whole; empty when none came.
 QString TextoPdfNuevo(const QDateTime& desde);
 // The newest PDF of the PDF printer's output folder written after `desde` whose name holds
 // `nombre`, waiting for it up to 60 seconds; empty when none came.

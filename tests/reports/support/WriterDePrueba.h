@@ -17,6 +17,7 @@ inline void UsaWriterDePrueba(const std::string& nombre)
         options.pipeName = "qv_" + nombre + "_" + std::to_string(getpid());
         options.profileDir = QV_BINARY_DIR "/writer-test-" + nombre;
         options.module = QV_WRITER_MODULE;
+        options.startSeconds = 240; // the first start of a profile is slow on a busy machine
         std::string error;
         return std::unique_ptr<platform::AutomationObject>(platform::ObtainWordProcessor(options, error).release());
     });

@@ -2,26 +2,13 @@
 
 #include "platform/Cp1252.h"
 #include "platform/XmlDocument.h"
+#include "service/RequestText.h"
 
 namespace prueba {
 
 namespace {
 
 const std::string kMascara = "********";
-
-std::string Escapado(const std::string& valor)
-{
-    std::string out;
-    for (char c : valor) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c; break;
-        }
-    }
-    return out;
-}
 
 // Puts the password back into the first element opened by `apertura` (up to its ">"), which must hold
 // the mask and close with `cierre`. False when it does not.
@@ -33,7 +20,7 @@ bool Restituye(std::string& texto, const std::string& apertura, const std::strin
     const size_t contenido = texto.find('>', abre) + 1;
     if (texto.compare(contenido, kMascara.size() + cierre.size(), kMascara + cierre) != 0)
         return false;
-    texto.replace(contenido, kMascara.size(), Escapado(clave));
+    texto.replace(contenido, kMascara.size(), service::XmlEscape(clave));
     return true;
 }
 

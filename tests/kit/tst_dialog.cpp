@@ -1,4 +1,5 @@
 // Dialogs from templates: controls by id, placement, button actions, enable rules, busy screens.
+#include "common/VentanaActiva.h"
 #include "kit/Busy.h"
 #include "kit/Dialog.h"
 #include "kit/EntryField.h"
@@ -37,7 +38,7 @@ void Activate(QWidget* window)
 {
     window->activateWindow();
     QApplication::setActiveWindow(window);
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(prueba::VentanaActiva(window));
 }
 
 } // namespace

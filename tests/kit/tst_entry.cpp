@@ -1,5 +1,6 @@
 // Entry fields: pictures, bound values, widths, focus-leave checks and the held-down exit button.
 #include "common/QueuedInput.h"
+#include "common/VentanaActiva.h"
 #include "kit/Busy.h"
 #include "kit/Controls.h"
 #include "kit/Dialog.h"
@@ -27,7 +28,7 @@ struct OpenDialog {
         dialog.Window()->activateWindow();
         QApplication::setActiveWindow(dialog.Window());
     }
-    bool Ready() { return QTest::qWaitForWindowActive(dialog.Window()); }
+    bool Ready() { return prueba::VentanaActiva(dialog.Window()); }
     kit::EntryField* Field(int id) { return dialog.Field(id); }
     QAbstractButton* Button(int id) { return dialog.Button(id); }
 };

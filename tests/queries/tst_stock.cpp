@@ -1,6 +1,7 @@
 // The stock screen against the simulator: the code check and the search button, the request and its
 // copy, 40 units, an answer without units, refusals and failures.
 #include "common/QueuedInput.h"
+#include "common/VentanaActiva.h"
 #include "kit/Dialog.h"
 #include "kit/EntryField.h"
 #include "kit/ListControl.h"
@@ -79,7 +80,7 @@ private slots:
         QString foco;
         Abre(e, [&](kit::Dialog& d) {
             d.Window()->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(d.Window()));
+            QVERIFY(prueba::VentanaActiva(d.Window()));
             QVERIFY(Escribe(d, otro)); // the code of before: the search button is on
             d.Field(kCodigo)->setFocus();
             d.Field(kCodigo)->clear();

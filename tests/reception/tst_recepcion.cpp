@@ -2,6 +2,7 @@
 // the answers, the ticks and the removal of rows.
 #include "common/CierreEnElPaso.h"
 #include "common/QueuedInput.h"
+#include "common/VentanaActiva.h"
 #include "kit/Dialog.h"
 #include "kit/EntryField.h"
 #include "kit/ListArrayModel.h"
@@ -218,7 +219,7 @@ private slots:
         size_t consultasTrasElPrimerClic = 99;
         e.desk.QueueDialog("trazarecepcion", [&](kit::Dialog& d) {
             d.Window()->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(d.Window()));
+            QVERIFY(prueba::VentanaActiva(d.Window()));
             QVERIFY(!Escanea(d, Codigo(QStringLiteral("ENA0001")))); // the pack of before
             d.Field(4009)->setFocus();
             queued::Type(d.Field(4009), Codigo(QStringLiteral("ENA0002")));

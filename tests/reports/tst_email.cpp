@@ -1,5 +1,6 @@
 // The preview's e-mail: the conversion of the report, the "email" form and its sends against the
 // SMTP sink on loopback, through the scripted desk.
+#include "common/VentanaActiva.h"
 #include "kit/Dialog.h"
 #include "kit/EntryField.h"
 #include "kit/ResourceLibrary.h"
@@ -138,7 +139,7 @@ private slots:
         desk.QueueDialog("email", [&](kit::Dialog& d) {
             auto* texto = d.ControlAs<QPlainTextEdit>(4024);
             d.Window()->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(d.Window()));
+            QVERIFY(prueba::VentanaActiva(d.Window()));
             texto->setFocus();
             texto->selectAll();
             QTest::keyClicks(texto, "hola");

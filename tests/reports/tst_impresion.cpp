@@ -2,6 +2,7 @@
 // preview and read back from the PDF. Needs the print service with its "PDF" queue
 // (scripts/setup.sh); without it these tests say so and skip.
 #include "common/QueuedInput.h"
+#include "common/VentanaActiva.h"
 #include "kit/Dialog.h"
 #include "kit/EntryField.h"
 #include "kit/PrinterDevice.h"
@@ -173,7 +174,7 @@ private slots:
         QString foco;
         desk.QueueDialog("PRINT", [&](kit::Dialog& d) {
             d.Window()->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(d.Window()));
+            QVERIFY(prueba::VentanaActiva(d.Window()));
             QTest::mouseClick(d.Button(105), Qt::LeftButton);
             QTRY_VERIFY(d.Field(106)->isEnabled());
             d.Field(106)->setFocus();

@@ -1,5 +1,6 @@
 #include "RefsEntorno.h"
 
+#include "common/VentanaActiva.h"
 #include "kit/Desk.h"
 #include "kit/Dialog.h"
 #include "kit/EntryField.h"
@@ -141,7 +142,7 @@ private slots:
         QStringList recorrido;
         desk.QueueDialog("claveacceso", [&](kit::Dialog& d) {
             QApplication::setActiveWindow(d.Window());
-            QVERIFY(QTest::qWaitForWindowActive(d.Window()));
+            QVERIFY(prueba::VentanaActiva(d.Window()));
             d.Field(4003)->setFocus();
             QTest::keyClicks(d.Field(4003), "secreta");
             enter();
@@ -150,7 +151,7 @@ private slots:
         });
         desk.QueueDialog("datos", [&](kit::Dialog& d) {
             QApplication::setActiveWindow(d.Window());
-            QVERIFY(QTest::qWaitForWindowActive(d.Window()));
+            QVERIFY(prueba::VentanaActiva(d.Window()));
             d.Button(4015)->setFocus();
             for (int paso = 0; paso < 5; ++paso) {
                 enter();

@@ -1,3 +1,4 @@
+#include "common/VentanaActiva.h"
 #include "kit/ButtonBar.h"
 #include "kit/Controls.h"
 #include "kit/EntryField.h"
@@ -225,7 +226,7 @@ void MainWindowTest::menuOpensFromTheKeyboard()
     QFETCH(int, modificador);
     QFETCH(int, menu);
     ventana_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(ventana_.get()));
+    QVERIFY(prueba::VentanaActiva(ventana_.get()));
     QMenu* desplegable = ventana_->menuBar()->actions().at(menu)->menu();
     QTest::keyClick(ventana_.get(), Qt::Key(tecla), Qt::KeyboardModifiers(modificador));
     QCoreApplication::processEvents();
@@ -234,7 +235,7 @@ void MainWindowTest::menuOpensFromTheKeyboard()
     QString clave = QStringLiteral("Clave1");
     QVERIFY(ventana_->INGRESO(clave));
     ventana_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(ventana_.get()));
+    QVERIFY(prueba::VentanaActiva(ventana_.get()));
     QTest::keyClick(ventana_.get(), Qt::Key(tecla), Qt::KeyboardModifiers(modificador));
     QTRY_VERIFY(desplegable->isVisible());
     desplegable->close();

@@ -3,6 +3,7 @@
 // new-partner dialog, message boxes with long fixed lines and the Open dialog. Skipped without
 // QV_SCREENSHOTS.
 #include "RefsEntorno.h"
+#include "common/VentanaActiva.h"
 #include "support/Pantallazo.h"
 
 #include "kit/Controls.h"
@@ -96,7 +97,7 @@ private slots:
              {std::tuple{QStringLiteral("03b-menu-f10"), Qt::Key_F10, Qt::NoModifier},
               std::tuple{QStringLiteral("03c-menu-alt-b"), Qt::Key_B, Qt::AltModifier}}) {
             ventana.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&ventana));
+            QVERIFY(prueba::VentanaActiva(&ventana));
             QTest::keyClick(&ventana, tecla, modificador);
             QMenu* abierto = nullptr;
             QTRY_VERIFY((abierto = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);

@@ -2,6 +2,7 @@
 // and the messages, the delete pass, the summary, send failures, locked rows and the copies.
 #include "common/CierreEnElPaso.h"
 #include "common/QueuedInput.h"
+#include "common/VentanaActiva.h"
 #include "kit/Dialog.h"
 #include "kit/ListControl.h"
 #include "shell/AppState.h"
@@ -148,7 +149,7 @@ private slots:
         e.EnStock("07795312002103", "55554444");
         e.desk.QueueDialog("ventas", [&](kit::Dialog& d) {
             d.Window()->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(d.Window()));
+            QVERIFY(prueba::VentanaActiva(d.Window()));
             kit::ListControl* g = Grid(d);
             g->setFocus();
             g->setCurrent(0, 5);

@@ -1,5 +1,6 @@
 // The manual event form: its opening (tables, own GLN row, lists, start values, look), the rules of
 // its lists, and the opening's failures when GLNS or MXOBSOC cannot be read.
+#include "common/VentanaActiva.h"
 #include "kit/Controls.h"
 #include "kit/Dialog.h"
 #include "kit/Desk.h"
@@ -255,7 +256,7 @@ private slots:
         bool glnsAbierta = false;
         QVERIFY(Abre(e, [&](kit::Dialog& d) {
             d.Window()->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(d.Window()));
+            QVERIFY(prueba::VentanaActiva(d.Window()));
             d.Field(kGlnDestino)->setFocus();
             d.Field(kGlnDestino)->setText("7790000000555");
             d.Field(kFecha)->setFocus();

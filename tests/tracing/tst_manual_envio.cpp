@@ -2,6 +2,7 @@
 // reception road, their outcomes, colours and copies, and the results emptied when the send button
 // loses the focus.
 #include "common/CierreEnElPaso.h"
+#include "common/VentanaActiva.h"
 #include "kit/Busy.h"
 #include "common/QueuedInput.h"
 #include "kit/Dialog.h"
@@ -559,7 +560,7 @@ private slots:
         QStringList leidos;
         const Vista v = Envia(e, [&](kit::Dialog& d) {
             d.Window()->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(d.Window()));
+            QVERIFY(prueba::VentanaActiva(d.Window()));
             Elige(d.Combo(kEventos), IndiceEvento("111"));
             d.Field(kScan)->setFocus();
             d.Field(kScan)->setText(QStringLiteral("  010779531200210321") + serie);
@@ -590,7 +591,7 @@ private slots:
         QString foco;
         Envia(e, [&](kit::Dialog& d) {
             d.Window()->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(d.Window()));
+            QVERIFY(prueba::VentanaActiva(d.Window()));
             QTest::mouseClick(d.Button(kEnviar), Qt::LeftButton); // no pack: the send refuses
             QTRY_COMPARE(e.desk.Boxes().size(), 1);
             QVERIFY(queued::Settled());
@@ -617,7 +618,7 @@ private slots:
         QStringList focos;
         Envia(e, [&](kit::Dialog& d) {
             d.Window()->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(d.Window()));
+            QVERIFY(prueba::VentanaActiva(d.Window()));
             Elige(d.Combo(kEventos), IndiceEvento("111"));
             d.Field(kScan)->setFocus();
             for (const char* serie : {"98765432", "55554444"}) {
@@ -654,7 +655,7 @@ private slots:
         QString scan;
         Envia(e, [&](kit::Dialog& d) {
             d.Window()->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(d.Window()));
+            QVERIFY(prueba::VentanaActiva(d.Window()));
             Elige(d.Combo(kEventos), IndiceEvento("111"));
             Pack(d, "98765432"); // a pack of before, still in the form
             d.Field(kScan)->setFocus();
@@ -684,7 +685,7 @@ private slots:
         QStringList facturas;
         Envia(e, [&](kit::Dialog& d) {
             d.Window()->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(d.Window()));
+            QVERIFY(prueba::VentanaActiva(d.Window()));
             Elige(d.Combo(kEventos), IndiceEvento("111"));
             Pack(d, "1010");
             d.Field(kFactura)->setText("B000100000001");

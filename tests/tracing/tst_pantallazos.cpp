@@ -1,5 +1,6 @@
 // Screenshots of the sales screen and the manual event form over the main window, at 1024 x 768 under
 // a window manager (scripts/screenshots.sh). Skipped without QV_SCREENSHOTS.
+#include "common/VentanaActiva.h"
 #include "support/Pantallazo.h"
 #include "support/Entorno.h"
 #include "support/Manual.h"
@@ -71,7 +72,7 @@ private slots:
         e.EnStock("07795312002103", "55554444");
         const auto ventana = VentanaPrincipal();
         e.desk.QueueDialog("trazamanual", [](kit::Dialog& d) {
-            QVERIFY(QTest::qWaitForWindowActive(d.Window()));
+            QVERIFY(prueba::VentanaActiva(d.Window()));
             Elige(d.Combo(4007), IndiceEvento("111"));
             d.Field(4002)->setFocus();
             QTest::keyClicks(d.Field(4002), QStringLiteral("01077953120021032155554444"));
@@ -92,7 +93,7 @@ private slots:
         PreparaManual(e);
         const auto ventana = VentanaPrincipal();
         e.desk.QueueDialog("trazamanual", [](kit::Dialog& d) {
-            QVERIFY(QTest::qWaitForWindowActive(d.Window()));
+            QVERIFY(prueba::VentanaActiva(d.Window()));
             kit::RealDesk real;
             kit::DeskScope scope(real);
             bool aviso = false;

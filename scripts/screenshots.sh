@@ -13,7 +13,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -euo pipefail
   openbox & wm=$!
   trap "kill $wm" EXIT
-  sleep 1
+  for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
   for t in shell/shell_tst_pantallazos tracing/tracing_tst_pantallazos reception/reception_tst_pantallazos \
            queries/queries_tst_pantallazos reports/reports_tst_pantallazos; do
     "$BUILD_DIR/tests/$t"

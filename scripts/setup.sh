@@ -2,7 +2,7 @@
 # Installs every Debian package the build, the tests and the demo need.
 set -euo pipefail
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-pdf-dev libqt6opengl6-dev libxkbcommon-dev
   qt6-multimedia-dev
   libcurl4-openssl-dev libxml2-dev libsodium-dev libcpp-httplib-dev

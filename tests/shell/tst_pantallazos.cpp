@@ -82,8 +82,7 @@ private slots:
             const std::unique_ptr<QMessageBox> mensaje = kit::MakeMessageBox(
                 {kit::BoxKind::Stop, QStringLiteral("ERROR"), QStringLiteral("Clave de ingreso incorrecta...")}, &ventana);
             mensaje->show();
-            QVERIFY(QTest::qWaitForWindowExposed(mensaje.get()));
-            QTest::qWait(600);
+            QVERIFY(prueba::Enmarcada(mensaje.get()));
             mensaje->showMinimized();
             QTest::qWait(600);
             QTRY_VERIFY(!mensaje->isMinimized() && !ventana.isMinimized() && mensaje->isVisible());

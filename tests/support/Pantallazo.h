@@ -30,13 +30,22 @@ inline void PlataformaDePrueba()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
+// True once `ventana` is on screen and the window manager has framed and placed it.
+inline bool Enmarcada(QWidget* ventana)
+{
+    return QTest::qWaitForWindowExposed(ventana) &&
+           QTest::qWaitFor([ventana] { return ventana->frameGeometry().size() != ventana->size(); }, 10000);
+}
+
 // Saves the screen once `ventana` is shown and framed; true when saved.
 inline bool Pantallazo(const QString& nombre, QWidget* ventana)
 {
     const QString carpeta = CarpetaDePantallazos();
-    if (carpeta.isEmpty() || !ventana || !QTest::qWaitForWindowExposed(ventana))
+    if (carpeta.isEmpty() || !ventana || !Enmarcada(ventana))
         return false;
-    QTest::qWait(600); // the window manager frames and places it
+    // Whatever the framing exposed is painted before the grab.
+    QCoreApplication::processEvents();
+    ventana->repaint();
     QDir().mkpath(carpeta);
     return QGuiApplication::primaryScreen()->grabWindow(0).save(carpeta + QLatin1Char('/') + nombre + QStringLiteral(".png"));
 }

@@ -151,8 +151,8 @@ QString PdfNuevo(const QDateTime& desde, const QString& nombre)
                 break;
             if (!pdf.fileName().contains(nombre, Qt::CaseInsensitive))
                 continue;
-            QThread::msleep(300); // the writer may still be finishing it
-            return pdf.filePath();
+            if (PdfTerminado(pdf.filePath())) // the writer may still be finishing it
+                return pdf.filePath();
         }
         QThread::msleep(100);
     }

@@ -409,7 +409,8 @@ private slots:
             d.Field(kAfiliado)->setText("445566");
             d.Button(4014)->click();
             QVERIFY(d.Window()->grab().save(destino));
-            QTest::qWait(300);
+            QCoreApplication::processEvents();
+            d.Window()->repaint();
             QGuiApplication::primaryScreen()->grabWindow(0).save(QString(destino).replace(".png", "-pantalla.png"));
         }));
     }

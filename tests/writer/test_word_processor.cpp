@@ -280,6 +280,83 @@ sys.exit(81)
     EXPECT_TRUE(pdf.landscape);
 }
 
+TEST_F(WordProcessorTest, StartHandedToTheRunningInstanceIsNotTheSteps)
+{
+    // An instance already runs but drops the step's first call (busy, as under load), so the step starts
+    // one of its own; that one hands its arguments to the running instance and ends a moment later. The
+    // instance that answers is not the step's: it must not be counted as started by it, nor ended by it.
+    const WordOptions running = Options("qv_busy_back");
+    auto pharmacist = Obtain(running);
+    ASSERT_TRUE(pharmacist);
+    const int pid = pharmacist->StartedProcessId();
+
+    WordOptions options = Options("qv_busy");
+    const QString socketDir = "/tmp/OSL_PIPE_" + QString::number(getuid()) + "_";
+    QProcess front; // the running instance's pipe as the step sees it: the first caller dropped
+    front.start("python3", {"-c", R"(
+import socket, sys, threading
+front, back = sys.argv[1], sys.argv[2]
+listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+listener.bind(front)
+listener.listen(8)
+first, _ = listener.accept()
+first.close()
+def pump(source, target):
+    try:
+        while True:
+            data = source.recv(65536)
+            if not data:
+                break
+            target.sendall(data)
+    except OSError:
+        pass
+    try:
+        target.shutdown(socket.SHUT_WR)
+    except OSError:
+        pass
+while True:
+    caller, _ = listener.accept()
+    office = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    office.connect(back)
+    threading.Thread(target=pump, args=(caller, office), daemon=True).start()
+    threading.Thread(target=pump, args=(office, caller), daemon=True).start()
+)", socketDir + QString::fromStdString(options.pipeName), socketDir + QString::fromStdString(running.pipeName)});
+    ASSERT_TRUE(front.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(socketDir + QString::fromStdString(options.pipeName)) && waited.elapsed() < 30000)
+        front.waitForFinished(50);
+    ASSERT_TRUE(QFile::exists(socketDir + QString::fromStdString(options.pipeName))) << front.readAllStandardError().toStdString();
+
+    const QString handOver = QDir(dir_.path()).filePath("handing-over-office");
+    QFile script(handOver);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\ntouch \"$0.started\"\nsleep 3\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    options.program = handOver.toStdString();
+
+    auto word = Obtain(options);
+    ASSERT_TRUE(word);
+    EXPECT_TRUE(QFile::exists(handOver + ".started")) << "the step did not start an instance of its own";
+    EXPECT_FALSE(word->StartedByStep());
+    EXPECT_EQ(word->StartedProcessId(), 0);
+    auto document = Convert(*word, 1, false);
+    ASSERT_TRUE(document);
+    document->ExportAsFixedFormat(Path("handed.pdf").toStdString(), platform::kWordFixedFormatPdf, false);
+    document.reset();
+    word->CerrarProceso();
+    word.reset();
+    EXPECT_TRUE(Alive(pid)) << "the step ended an instance it had not started";
+    EXPECT_EQ(ReadPdf(Path("handed.pdf")).pages, 1);
+
+    front.kill();
+    front.waitForFinished();
+    QFile::remove(socketDir + QString::fromStdString(options.pipeName));
+    pharmacist->CerrarProceso();
+    EXPECT_FALSE(Alive(pid));
+}
+
 TEST_F(WordProcessorTest, InstanceOfAStepKilledMidwayIsEndedByTheNextStep)
 {
     const WordOptions options = Options("qv_killed");

@@ -25,10 +25,12 @@
 #include <osl/file.hxx>
 
 #include <chrono>
+#include <csignal>
 #include <initializer_list>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <unistd.h>
 
 namespace css = com::sun::star;
 using css::uno::Any;
@@ -43,6 +45,7 @@ namespace writer {
 namespace {
 
 constexpr int kRestartRequested = 81; // the office asks to be started again (first run of a profile)
+constexpr int kHandOverSeconds = 30;  // an instance handing its arguments to a running one, then ending
 
 std::string Utf8(const OUString& text)
 {
@@ -113,6 +116,12 @@ Connection Connect(const std::string& pipeName)
     connection.bridge.set(bridge, UNO_QUERY_THROW);
     connection.context.set(bridge->getInstance("StarOffice.ComponentContext"), UNO_QUERY_THROW);
     return connection;
+}
+
+// The end of the path of the local socket an instance accepts on for `pipeName`.
+std::string PipeSocketName(const std::string& pipeName)
+{
+    return "/OSL_PIPE_" + std::to_string(getuid()) + "_" + pipeName;
 }
 
 std::string DefaultProfile()
@@ -189,9 +198,11 @@ Connection StartAndConnect(const platform::WordOptions& options, std::unique_ptr
         int exitCode = 0;
         const bool running = process->Running(exitCode);
         if (connected && (running || exitCode != kRestartRequested)) {
-            // Ours ended without restarting: it handed its arguments to an instance already running on
-            // its profile, the one that answered.
-            if (!running)
+            // Ours ended without restarting, or runs without holding the pipe that answered: it hands its
+            // arguments to an instance already running on its profile, the one that answered, and ends.
+            if (running && ListensOn(process->Pid(), PipeSocketName(options.pipeName)) == false)
+                process->End(kHandOverSeconds);
+            if (!process->Running(exitCode))
                 process.reset();
             return connection;
         }
@@ -444,8 +455,18 @@ private:
     Reference<css::text::XTextDocument> lastDocument_; // where pictures go
 };
 
+// An office that ends in the middle of a call (one restarting itself, one killed) must not end this
+// program too: a write to its dropped pipe then fails with EPIPE, which the bridge reports, instead of
+// raising SIGPIPE. The offices this module starts get the default back.
+void IgnoreDroppedPipes()
+{
+    static const bool ignored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    (void)ignored;
+}
+
 platform::WordApplication* Obtain(const platform::WordOptions& options, std::string& error)
 {
+    IgnoreDroppedPipes();
     try {
         Connection connection;
         std::string failure;

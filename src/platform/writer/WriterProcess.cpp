@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -53,6 +54,25 @@ ProcessState ReadState(pid_t pid)
     state.exists = true;
     state.ended = code == 'Z' || code == 'X';
     return state;
+}
+
+// The inodes of the listening local sockets whose path ends in `pathEnd`, from /proc/net/unix.
+std::vector<std::string> ListeningInodes(const std::string& pathEnd)
+{
+    constexpr unsigned long kAcceptsConnections = 0x10000;
+    std::vector<std::string> inodes;
+    std::ifstream table("/proc/net/unix");
+    std::string line;
+    std::getline(table, line); // the header
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, references, protocol, flags, type, state, inode, path;
+        if (!(fields >> slot >> references >> protocol >> flags >> type >> state >> inode >> path))
+            continue;
+        if ((std::strtoul(flags.c_str(), nullptr, 16) & kAcceptsConnections) && path.ends_with(pathEnd))
+            inodes.push_back(inode);
+    }
+    return inodes;
 }
 
 // The NUL-separated strings of /proc/PID/cmdline or /proc/PID/environ.
@@ -107,9 +127,18 @@ WriterProcess::WriterProcess(const std::string& program, const std::vector<std::
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // This program ignores SIGPIPE; the office gets the default disposition back.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     std::string starter;
     std::vector<char*> environment = EnvironmentWithStarter(starter);
-    const int result = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environment.data());
+    const int result = posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), environment.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0) {
         pid_ = 0;
@@ -173,6 +202,22 @@ void WriterProcess::End(int seconds)
         return;
     kill(pid_, SIGKILL);
     WaitExit(5000);
+}
+
+std::optional<bool> ListensOn(pid_t pid, const std::string& pathEnd)
+{
+    const std::vector<std::string> inodes = ListeningInodes(pathEnd);
+    if (inodes.empty())
+        return std::nullopt;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        std::error_code unreadable;
+        const std::string target = std::filesystem::read_symlink(entry.path(), unreadable).string();
+        for (const std::string& inode : inodes)
+            if (target == "socket:[" + inode + "]")
+                return true;
+    }
+    return false;
 }
 
 std::vector<pid_t> LeftoverProcesses(const std::vector<std::string>& arguments)

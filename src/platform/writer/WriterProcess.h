@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -37,5 +38,9 @@ private:
 // The running processes of this user, started by a step with every one of `arguments`, whose starter has
 // ended without ending them (a program killed in the middle of a step).
 std::vector<pid_t> LeftoverProcesses(const std::vector<std::string>& arguments);
+
+// Whether process `pid` holds the socket listening on the path ending in `pathEnd`; nothing when no
+// such socket is found.
+std::optional<bool> ListensOn(pid_t pid, const std::string& pathEnd);
 
 } // namespace writer

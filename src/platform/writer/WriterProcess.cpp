@@ -209,10 +209,12 @@ std::optional<bool> ListensOn(pid_t pid, const std::string& pathEnd)
     const std::vector<std::string> inodes = ListeningInodes(pathEnd);
     if (inodes.empty())
         return std::nullopt;
+    // The process may end meanwhile: errors end the walk instead of throwing.
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    for (std::filesystem::directory_iterator entry("/proc/" + std::to_string(pid) + "/fd", error);
+         !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
         std::error_code unreadable;
-        const std::string target = std::filesystem::read_symlink(entry.path(), unreadable).string();
+        const std::string target = std::filesystem::read_symlink(entry->path(), unreadable).string();
         for (const std::string& inode : inodes)
             if (target == "socket:[" + inode + "]")
                 return true;

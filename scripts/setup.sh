@@ -7,7 +7,7 @@ PACKAGES=(
   qt6-multimedia-dev
   libcurl4-openssl-dev libxml2-dev libsodium-dev libcpp-httplib-dev
   libgtest-dev googletest libgmock-dev
-  xvfb xauth x11-utils curl
+  xvfb xauth x11-utils libx11-dev libxtst-dev curl
   python3-dbf python3-dbfread dbview libdbd-xbase-perl
   clang libclang-rt-14-dev
   adwaita-icon-theme fonts-dejavu-core

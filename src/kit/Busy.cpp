@@ -2,12 +2,16 @@
 
 #include "kit/BusyInput.h"
 #include "kit/Desk.h"
+#include "platform/Wait.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+
+#include <exception>
 
 namespace kit {
 
@@ -93,7 +97,17 @@ BusyScreen::~BusyScreen()
     if (!window_)
         return;
     auto found = BusyWindows().find(window_);
-    if (found != BusyWindows().end() && --found.value() <= 0)
+    if (found == BusyWindows().end())
+        return;
+    if (found.value() == 1 && std::uncaught_exceptions() == 0) {
+        // What the user did while a request blocked the screen reaches the program only now: it is
+        // read while the screen is still busy, so that none of it acts on the screen afterwards.
+        QGuiApplication::sync();
+        found = BusyWindows().find(window_);
+        if (found == BusyWindows().end())
+            return;
+    }
+    if (--found.value() <= 0)
         BusyWindows().erase(found);
 }
 
@@ -106,7 +120,8 @@ bool IsBusy(const QWidget* widget)
 
 void ProcessPendingMessages()
 {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(platform::IsUserInputHeld() ? QEventLoop::ExcludeUserInputEvents
+                                                                : QEventLoop::AllEvents);
 }
 
 WaitCursor::WaitCursor()

@@ -11,7 +11,10 @@
 //       for (...) { ...; meter.Step(); }      // kit::ProgressMeter: the bar and pending messages
 //   }                                            // input acted on again
 //
-// The list control and every kit action (Dialog::OnClick, entry checks) ask IsBusy() as well.
+// Input that waited in the window system while a request blocked the screen is read, and dropped,
+// when the screen's last BusyScreen ends: a second click on the button that started the pass does
+// not start it again. The list control and every kit action (Dialog::OnClick, entry checks) ask
+// IsBusy() as well.
 class QWidget;
 
 namespace kit {

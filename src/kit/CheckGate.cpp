@@ -1,15 +1,20 @@
 #include "kit/CheckGate.h"
 
+#include "platform/Wait.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHash>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QWidget>
 
 #include <deque>
 #include <memory>
+#include <optional>
 
 namespace kit::gate {
 
@@ -25,6 +30,12 @@ bool IsKey(const QEvent* event)
     return event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
 }
 
+bool IsLeftRelease(const QEvent* event)
+{
+    return event->type() == QEvent::MouseButtonRelease &&
+           static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton;
+}
+
 // The input a running check holds back.
 bool IsHeldKind(const QEvent* event)
 {
@@ -38,11 +49,14 @@ bool IsHeldKind(const QEvent* event)
     case QEvent::Wheel:
     case QEvent::ContextMenu:
         return true;
-    case QEvent::Close:
-        return event->spontaneous();
     default:
         return false;
     }
+}
+
+bool IsWindowClose(const QEvent* event)
+{
+    return event->type() == QEvent::Close && event->spontaneous();
 }
 
 // The control a click on `widget` gives the focus to, as Qt chooses it (null: the focus stays).
@@ -70,26 +84,73 @@ public:
     {
         if (event == delivering_)
             return false;
-        if (Hold(receiver, event) || DropRefusedClick(receiver, event))
+        if (Hold(receiver, event) || DropRefusedClick(receiver, event) || CompleteClick(receiver, event))
             return true;
         return CheckBeforeActing(receiver, event);
     }
 
     bool Hold(QObject* receiver, QEvent* event)
     {
-        if (depth_ == 0 || !IsHeldKind(event))
+        if (depth_ == 0)
             return false;
+        if (IsWindowClose(event))
+            return HoldClose(receiver, event);
+        if (!IsHeldKind(event))
+            return false;
+        if (dropping_) {
+            NoteDropped(event);
+            return true;
+        }
         if (receiver->isWidgetType()) {
             if (!heldWindows_.contains(static_cast<QWidget*>(receiver)->window()))
                 return false;
         } else if (event->type() != QEvent::Shortcut) {
             return false;
         }
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            released_ = true;
+        if (IsLeftRelease(event))
+            released_ = releaseHeld_ = true;
         held_.push_back({receiver, std::unique_ptr<QEvent>(event->clone())});
         return true;
+    }
+
+    // The close box of a held window: refused for now, done after an accepting check.
+    bool HoldClose(QObject* receiver, QEvent* event)
+    {
+        if (!receiver->isWidgetType() || !heldWindows_.contains(static_cast<QWidget*>(receiver)->window()))
+            return false;
+        event->ignore();
+        closeHeld_ = static_cast<QWidget*>(receiver)->window();
+        return true;
+    }
+
+    void NoteDropped(const QEvent* event)
+    {
+        if (IsLeftRelease(event))
+            released_ = releaseDropped_ = true;
+    }
+
+    // Held input that must not act: the user has not seen the box that comes, or answered it.
+    void DiscardHeld(bool keepReleases)
+    {
+        std::erase_if(held_, [this, keepReleases](const HeldEvent& held) {
+            if (keepReleases && held.event->type() == QEvent::MouseButtonRelease)
+                return false;
+            NoteDropped(held.event.get());
+            return true;
+        });
+        if (!keepReleases)
+            releaseHeld_ = false;
+    }
+
+    // Whether the release of the click that started the last check may still be read: after a box it
+    // is lost, unless the button is still down.
+    bool ReleaseToCome(bool realClick) const
+    {
+        if (releaseDropped_)
+            return false;
+        if (releaseHeld_ || !realClick)
+            return true;
+        return QGuiApplication::mouseButtons() & Qt::LeftButton;
     }
 
     bool DropRefusedClick(QObject* receiver, QEvent* event)
@@ -99,18 +160,39 @@ public:
         QWidget* window = static_cast<QWidget*>(receiver)->window();
         if (dropPressIn_ == window && IsPress(event)) {
             dropPressIn_ = nullptr;
-            dropReleaseIn_ = window;
+            dropReleaseIn_ = ReleaseToCome(true) ? window : nullptr;
             return true;
         }
         if (dropReleaseIn_ == window) {
-            if (event->type() == QEvent::MouseMove)
-                return true;
-            if (event->type() == QEvent::MouseButtonRelease) {
+            if (IsLeftRelease(event)) {
                 dropReleaseIn_ = nullptr;
                 return true;
             }
+            if (IsPress(event))
+                dropReleaseIn_ = nullptr; // that release never came: a new click starts afresh
         }
         return false;
+    }
+
+    // The press of a click whose check showed a box that took its release: the click acts once.
+    bool CompleteClick(QObject* receiver, QEvent* event)
+    {
+        if (!completeClickIn_ || !IsPress(event) || !receiver->isWidgetType() ||
+            static_cast<QWidget*>(receiver)->window() != completeClickIn_)
+            return false;
+        completeClickIn_ = nullptr;
+        QPointer<QObject> alive(receiver);
+        Deliver(receiver, event);
+        if (alive)
+            SendRelease(receiver, *static_cast<QMouseEvent*>(event));
+        return true;
+    }
+
+    void SendRelease(QObject* receiver, const QMouseEvent& press)
+    {
+        QMouseEvent release(QEvent::MouseButtonRelease, press.position(), press.scenePosition(),
+                            press.globalPosition(), Qt::LeftButton, Qt::NoButton, press.modifiers());
+        Deliver(receiver, &release);
     }
 
     // While the focus is in a control with a leave check: a click that moves the focus but reaches
@@ -138,7 +220,7 @@ public:
         QPointer<QObject> alive(receiver);
         QPointer<QWidget> left(focus);
         if (!check(press ? target : nullptr)) {
-            if (press && alive)
+            if (press && alive && ReleaseToCome(false))
                 dropReleaseIn_ = target->window();
             return true;
         }
@@ -148,6 +230,8 @@ public:
         if (press && taker != QApplication::focusWidget())
             taker->setFocus(Qt::MouseFocusReason);
         Deliver(receiver, event);
+        if (press && alive && boxShown_ && !ReleaseToCome(false))
+            SendRelease(receiver, *static_cast<QMouseEvent*>(event));
         return true;
     }
 
@@ -191,33 +275,52 @@ public:
             if (window->isVisible())
                 heldWindows_.insert(window);
         pressed_ = pressed;
-        released_ = false;
+        released_ = releaseHeld_ = releaseDropped_ = false;
+        boxShown_ = false;
+        inputHeld_.emplace();
     }
 
     void End(bool accepted)
     {
         if (--depth_ > 0)
             return;
+        inputHeld_.reset();
         pressed_ = nullptr;
         heldWindows_.clear();
-        if (!accepted)
-            std::erase_if(held_, [](const HeldEvent& held) {
-                return held.event->type() != QEvent::MouseButtonRelease;
-            });
+        if (!accepted && boxShown_)
+            DiscardHeld(true);
+        if (QPointer<QWidget> window = std::exchange(closeHeld_, nullptr); window && accepted)
+            QMetaObject::invokeMethod(window, [window] { window->close(); }, Qt::QueuedConnection);
         if (!held_.empty())
             QMetaObject::invokeMethod(this, [this] { Replay(); }, Qt::QueuedConnection);
     }
 
+    // Reads what the window system has sent so far and drops its input.
+    void DropPendingInput()
+    {
+        boxShown_ = true;
+        DiscardHeld(false);
+        const QScopedValueRollback dropping(dropping_, true);
+        QGuiApplication::sync();
+    }
+
     QHash<const QWidget*, std::function<bool(QWidget*)>> checks_;
     int depth_ = 0;
+    std::optional<platform::UserInputHeld> inputHeld_;
     QSet<const QWidget*> heldWindows_;
     std::deque<HeldEvent> held_;
     QPointer<QWidget> pressed_;
-    bool released_ = false;
+    bool released_ = false;       // the left button's release was read during the check
+    bool releaseHeld_ = false;    // ... and is held for later
+    bool releaseDropped_ = false; // ... and was dropped
+    bool boxShown_ = false;       // the check showed a box or dialog
+    bool dropping_ = false;
+    QPointer<QWidget> closeHeld_;
     const QWidget* leaveChecked_ = nullptr;
     QEvent* delivering_ = nullptr;
     QPointer<QWidget> dropPressIn_;
     QPointer<QWidget> dropReleaseIn_;
+    QPointer<QWidget> completeClickIn_;
 };
 
 QPointer<Gate>& GateOfTheProgram()
@@ -286,6 +389,13 @@ bool PressedDuringCheck(const QWidget* control)
     return gate && control && gate->depth_ > 0 && gate->pressed_ == control && !gate->released_;
 }
 
+void BeforeModal()
+{
+    Gate* gate = ExistingGate();
+    if (gate && gate->depth_ > 0 && !gate->dropping_)
+        gate->DropPendingInput();
+}
+
 LeaveCheckedScope::LeaveCheckedScope(const QWidget* control)
 {
     Gate* gate = ExistingGate();
@@ -306,15 +416,23 @@ bool LeaveChecked(const QWidget* control)
     return gate && control && gate->leaveChecked_ == control;
 }
 
-void DropPressUnderWay(QWidget* window)
+void PressUnderWayChecked(QWidget* window, bool accepted)
 {
     Gate* gate = ExistingGate();
     if (!gate)
         return;
-    gate->dropPressIn_ = window;
+    if (!accepted)
+        gate->dropPressIn_ = window;
+    else if (gate->boxShown_ && !gate->ReleaseToCome(true))
+        gate->completeClickIn_ = window;
+    else
+        return;
     // The press reaches the filter before any posted event; when no press was under way (a focus
     // move by another cause), the next click must not be lost.
-    QMetaObject::invokeMethod(gate, [gate] { gate->dropPressIn_ = nullptr; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(gate, [gate] {
+        gate->dropPressIn_ = nullptr;
+        gate->completeClickIn_ = nullptr;
+    }, Qt::QueuedConnection);
 }
 
 bool HoldsInput(QObject* receiver, QEvent* event)

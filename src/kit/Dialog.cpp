@@ -1,6 +1,7 @@
 #include "kit/Dialog.h"
 
 #include "kit/Busy.h"
+#include "kit/CheckGate.h"
 #include "kit/Controls.h"
 #include "kit/Desk.h"
 #include "kit/EntryField.h"
@@ -269,6 +270,7 @@ int Dialog::Run(Placement placement)
         SetFixedWindowSize(window_);
     KeepOnScreen(window_);
     RefreshEnableRules();
+    gate::BeforeModal();
     QTimer::singleShot(0, window_, [this] {
         if (onOpen_)
             RunHandled(name_ + QStringLiteral(": opening"), onOpen_);

@@ -231,10 +231,11 @@ void EntryField::focusOutEvent(QFocusEvent* event)
     // A click gives the focus before the press reaches its control: the check runs now, and the
     // control the mouse went down on reads as held down meanwhile.
     const bool byClick = event->reason() == Qt::MouseFocusReason;
-    if (RunCheckPressed(byClick ? now : nullptr))
-        return;
+    const bool accepted = RunCheckPressed(byClick ? now : nullptr);
     if (byClick)
-        gate::DropPressUnderWay(window());
+        gate::PressUnderWayChecked(window(), accepted);
+    if (accepted)
+        return;
     ++RefocusDepth();
     setFocus(Qt::OtherFocusReason);
     --RefocusDepth();
@@ -246,6 +247,8 @@ bool EntryField::focusNextPrevChild(bool next)
         return QLineEdit::focusNextPrevChild(next);
     if (!RunCheckPressed(nullptr))
         return true;
+    if (!hasFocus())
+        return true; // the check gave the focus to where the user goes on
     gate::LeaveCheckedScope checked(this);
     return QLineEdit::focusNextPrevChild(next);
 }

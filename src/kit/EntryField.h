@@ -18,13 +18,15 @@
 //
 // The check runs when the field is about to lose the focus to another control of its window (Tab,
 // Enter, a click), before that control acts: false keeps the focus in the field and a button
-// clicked to leave it is not pressed; true lets the focus go and the click act. The accelerator of
-// a control that takes the focus runs the check first as well; a control that takes no focus acts
-// without it. While the check
-// runs, no other control acts: input arriving meanwhile is handled after it (dropped when it
-// refuses), and the window keeps painting. A button the mouse went down on reads as held down
-// (HeldDown) until the mouse comes up, so a check can let the user leave by the exit button. No
-// check runs while the screen is busy, when the window closes or loses activation.
+// clicked to leave it is not pressed; true lets the focus go and the click act once, also when the
+// check showed a box. The accelerator of a control that takes the focus runs the check first as
+// well; a control that takes no focus acts without it. While the check runs, no other control acts:
+// keys and clicks arriving meanwhile are handled after it, in order, where the focus then is, but
+// those that came before a box of the check are dropped; the window keeps painting. A button the
+// mouse went down on reads as held down (HeldDown) until the program reads the mouse coming up, so a
+// check can let the user leave by the exit button. No check runs while the screen is busy, when the
+// window closes or loses activation. When the check itself gives the focus to another control, the
+// focus stays there.
 #include <QColor>
 #include <QLineEdit>
 #include <functional>

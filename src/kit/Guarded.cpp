@@ -73,6 +73,7 @@ void HandleError(const QString& text, const QString& where)
     const QString logError = WriteErrorLog(report);
     if (!logError.isEmpty())
         report += QStringLiteral("\r\nError.log could not be written: ") + logError + QStringLiteral("\r\n");
+    gate::BeforeModal();
     const int answer = CurrentDesk().ShowBox({BoxKind::ErrorReport, DefaultTitle(BoxKind::ErrorReport), report}, nullptr);
     if (answer == kAnswerQuit)
         CurrentDesk().EndProgram(1);

@@ -142,8 +142,9 @@ bool ListCellEditor::eventFilter(QObject* watched, QEvent* event)
         QWidget* window = editor_->window();
         QWidget* pressed =
             static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason ? QApplication::focusWidget() : nullptr;
-        if (!gate::RunCheck(pressed, [this] { return Commit(); }) && pressed)
-            gate::DropPressUnderWay(window);
+        const bool stored = gate::RunCheck(pressed, [this] { return Commit(); });
+        if (pressed)
+            gate::PressUnderWayChecked(window, stored);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -1,5 +1,6 @@
 #include "kit/MessageBoxes.h"
 
+#include "kit/CheckGate.h"
 #include "kit/Desk.h"
 
 namespace kit {
@@ -7,6 +8,7 @@ namespace kit {
 namespace {
 int Show(BoxKind kind, const QString& text, const QString& title)
 {
+    gate::BeforeModal();
     return CurrentDesk().ShowBox({kind, title.isEmpty() ? DefaultTitle(kind) : title, text}, nullptr);
 }
 } // namespace
@@ -43,11 +45,13 @@ int ShowAttention(const QString& text, const QString& title)
 
 QString AskOpenFile(const QString& title, const QString& filter, const QString& folder)
 {
+    gate::BeforeModal();
     return CurrentDesk().AskFile({FileMode::Open, title, filter, folder, {}}, nullptr);
 }
 
 QString AskSaveFile(const QString& title, const QString& filter, const QString& folder, const QString& defaultName)
 {
+    gate::BeforeModal();
     return CurrentDesk().AskFile({FileMode::Save, title, filter, folder, defaultName}, nullptr);
 }
 

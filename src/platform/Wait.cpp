@@ -7,6 +7,31 @@
 
 namespace platform {
 
+namespace {
+
+int& HeldDepth()
+{
+    static int depth = 0;
+    return depth;
+}
+
+} // namespace
+
+UserInputHeld::UserInputHeld()
+{
+    ++HeldDepth();
+}
+
+UserInputHeld::~UserInputHeld()
+{
+    --HeldDepth();
+}
+
+bool IsUserInputHeld()
+{
+    return HeldDepth() > 0;
+}
+
 void WaitProcessingMessages(int milliseconds)
 {
     if (!QCoreApplication::instance()) {
@@ -15,7 +40,7 @@ void WaitProcessingMessages(int milliseconds)
     }
     QEventLoop loop;
     QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
+    loop.exec(IsUserInputHeld() ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
 }
 
 } // namespace platform

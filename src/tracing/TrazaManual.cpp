@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 
@@ -110,6 +111,46 @@ public:
 
 private:
     std::function<void()> accion_;
+};
+
+// The scan field as a scanner uses it: its Enter ends a code, which the field's check reads where
+// the field keeps the focus, its text selected so that the next code scanned replaces it; the user
+// moves on to the other fields with Tab or the mouse. The first key typed or click into the field
+// after a send runs `alEscribir`.
+class CampoDeEscaneo : public QObject {
+public:
+    CampoDeEscaneo(kit::EntryField* campo, std::function<void()> alEscribir)
+        : QObject(campo), campo_(campo), alEscribir_(std::move(alEscribir))
+    {
+        campo->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress) {
+            alEscribir_();
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* tecla = static_cast<const QKeyEvent*>(event);
+        if (tecla->key() != Qt::Key_Return && tecla->key() != Qt::Key_Enter) {
+            if (!tecla->text().isEmpty() && tecla->text().at(0).isPrint()) {
+                // Emptying the results redraws the form: the selected code is still replaced.
+                const bool todoElegido = campo_->hasSelectedText() && campo_->selectedText() == campo_->text();
+                alEscribir_();
+                if (todoElegido)
+                    campo_->selectAll();
+            }
+            return false;
+        }
+        if (campo_->RunCheck())
+            campo_->selectAll();
+        return true;
+    }
+
+private:
+    kit::EntryField* campo_;
+    std::function<void()> alEscribir_;
 };
 
 class FormularioManual {
@@ -441,6 +482,7 @@ void FormularioManual::DevuelveFocoAlScan()
         return;
     devolviendoFoco_ = true;
     scan->setFocus(Qt::OtherFocusReason);
+    scan->selectAll();
     devolviendoFoco_ = false;
     resultadosALaVista_ = actual == dlg_->Button(kEnviar);
 }
@@ -472,6 +514,10 @@ void FormularioManual::ConectaBotones(kit::Dialog& dlg)
         if (!std::exchange(resultadosALaVista_, false))
             return;
         if (QApplication::focusWidget() != dlg.Button(kEnviar))
+            VaciaResultados();
+    });
+    new CampoDeEscaneo(dlg.Field(kScan), [this] {
+        if (std::exchange(resultadosALaVista_, false))
             VaciaResultados();
     });
     new AlVolverALaVista(dlg.Window(), [this] { DevuelveFocoAlScan(); });

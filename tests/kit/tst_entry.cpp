@@ -389,22 +389,35 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), open.Field(4001));
     }
 
-    // Keys and clicks that arrive while the check runs are handled after it, where the focus went;
-    // a refused check drops them. The window keeps painting and its timers run meanwhile.
+    // Keys and clicks that arrive while the check runs are handled after it, where the focus then is:
+    // after an accepting check in the next field, after a refusing one in the field checked (the
+    // click runs the check again, which refuses it). A box of the check drops what came before it.
+    // The window keeps painting and its timers run meanwhile.
     void inputDuringTheCheckWaitsForIt_data()
     {
         QTest::addColumn<bool>("accept");
-        QTest::newRow("accepted") << true;
-        QTest::newRow("refused") << false;
+        QTest::addColumn<bool>("box");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("firstText");
+        QTest::addColumn<QString>("secondText");
+        QTest::newRow("accepted") << true << false << QStringList{"checked", "action"} << QString() << QStringLiteral("7");
+        QTest::newRow("refused") << false << false << QStringList{"checked", "checked"} << QStringLiteral("7") << QString();
+        QTest::newRow("refused with a box") << false << true << QStringList{"checked"} << QString() << QString();
     }
 
     void inputDuringTheCheckWaitsForIt()
     {
         QFETCH(bool, accept);
+        QFETCH(bool, box);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, firstText);
+        QFETCH(QString, secondText);
+        kit::ScriptedDesk desk;
+        kit::DeskScope scope(desk);
         OpenDialog open;
         QVERIFY(open.Ready());
-        QStringList steps;
-        open.dialog.OnClick(4003, [&] { steps << "action"; }, kit::Click::Silent);
+        QStringList done;
+        open.dialog.OnClick(4003, [&] { done << "action"; }, kit::Click::Silent);
         QProgressBar* meter = open.dialog.Meter(4008);
         int paintsDuringCheck = 0;
         bool checking = false;
@@ -423,30 +436,29 @@ private slots:
         kit::EntryField* second = open.Field(4002);
         first->SetCheck([&] {
             checking = true;
-            queued::Type(QApplication::focusWidget(), QStringLiteral("7"));
-            queued::Click(open.Button(4003));
-            QTimer::singleShot(50, meter, [meter] { meter->setValue(50); });
+            if (done.isEmpty()) {
+                queued::Type(QApplication::focusWidget(), QStringLiteral("7"));
+                queued::Click(open.Button(4003));
+                QTimer::singleShot(50, meter, [meter] { meter->setValue(50); });
+            }
             WaitProcessing(300);
-            steps << "checked";
+            if (box)
+                kit::ShowStop("no");
+            done << "checked";
             checking = false;
             return accept;
         });
         first->setFocus();
         QTest::keyClick(first, Qt::Key_Tab);
-        QCOMPARE(steps, QStringList{"checked"});
+        QCOMPARE(done.first(), QStringLiteral("checked"));
         QCOMPARE(meter->value(), 50); // its timer ran during the check
         QVERIFY(paintsDuringCheck > 0);
-        if (accept) {
-            QTRY_COMPARE(steps, (QStringList{"checked", "action"}));
-            QCOMPARE(second->text(), QStringLiteral("7")); // typed after the focus moved on
-            QCOMPARE(first->text(), QString());
-            QCOMPARE(QApplication::focusWidget(), open.Button(4003));
-        } else {
-            QVERIFY(queued::Settled());
-            QCOMPARE(steps, QStringList{"checked"});
-            QCOMPARE(first->text(), QString());
-            QCOMPARE(second->text(), QString());
-        }
+        QVERIFY(queued::Settled());
+        QTRY_COMPARE(done, steps);
+        QCOMPARE(first->text(), firstText);
+        QCOMPARE(second->text(), secondText);
+        QCOMPARE(QApplication::focusWidget(), accept ? static_cast<QWidget*>(open.Button(4003)) : first);
+        QVERIFY(!open.Button(4003)->isDown());
     }
 
     // Held down means down at the check: a click whose release came during the check's wait is not.

@@ -1,0 +1,89 @@
+#pragma once
+// Keys and clicks typed through the X server's test extension, as a keyboard, a barcode scanner and a
+// mouse send them: the program reads them from its window system like any user's input, with the
+// window manager in between. A script runs on a thread of its own, with its own connection to the
+// display, so that it goes on at its own pace while the program is busy (a field's check, a request
+// that blocks the screen).
+//
+//   prueba::EntradaX x;
+//   x.Ejecuta(prueba::GuionX().Teclea(codigo).Tecla("Return").Pausa(300).Clic(CentroDe(boton)));
+//   QVERIFY(x.Termino());
+#include <QPoint>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class QWidget;
+struct _XDisplay;
+
+namespace prueba {
+
+// The centre of `control` on the screen, where a click lands.
+QPoint CentroDe(const QWidget* control);
+
+class GuionX {
+public:
+    // Each character as one key press and release (digits, letters, blanks), `msEntreTeclas` apart:
+    // a scanner sends a code in a few milliseconds per character.
+    GuionX& Teclea(const QString& texto, int msEntreTeclas = 4);
+    // One key by its X name: "Return", "Tab", "Escape", "space", "a"...
+    GuionX& Tecla(const QString& nombre);
+    // A key with a modifier held, both by their X names: Con("Control_L", "a"), Con("Alt_L", "F4").
+    GuionX& Con(const QString& modificador, const QString& tecla);
+    GuionX& Mueve(QPoint donde);
+    GuionX& Clic(QPoint donde);
+    // The left button down at `donde`, and up again where it is: a click held while the program acts.
+    GuionX& Presiona(QPoint donde);
+    GuionX& Suelta();
+    // Two clicks `msEntreClics` apart, as a double click.
+    GuionX& DobleClic(QPoint donde, int msEntreClics = 80);
+    // The user's own pace between two steps.
+    GuionX& Pausa(int ms);
+    // Waits (up to 20 s) until `condicion`, read on the script's thread (an atomic), holds.
+    GuionX& Espera(std::function<bool()> condicion);
+
+private:
+    friend class EntradaX;
+    struct Paso {
+        enum Tipo { Tecla, TeclaCon, Mueve, Boton, Pausa, Espera } tipo;
+        QString tecla;
+        QString modificador;
+        QPoint donde;
+        bool abajo = false;
+        int ms = 0;
+        std::function<bool()> condicion;
+    };
+    std::vector<Paso> pasos_;
+};
+
+class EntradaX {
+public:
+    EntradaX();
+    ~EntradaX();
+    EntradaX(const EntradaX&) = delete;
+    EntradaX& operator=(const EntradaX&) = delete;
+
+    // False when the display or its test extension is missing.
+    bool Lista() const { return display_ != nullptr; }
+    QString Error() const { return error_; }
+
+    // Starts `guion` on its thread, once the previous one has ended.
+    void Ejecuta(GuionX guion);
+    // Waits, handling the program's events meanwhile, until the script has ended (false after `limiteMs`).
+    bool Termino(int limiteMs = 30000);
+
+private:
+    void Corre(const GuionX& guion);
+    void Junta();
+
+    ::_XDisplay* display_ = nullptr;
+    QString error_;
+    std::thread hilo_;
+    std::atomic<bool> terminado_{true};
+};
+
+} // namespace prueba

@@ -1,0 +1,54 @@
+#include "support/MesaX.h"
+
+#include "kit/Dialog.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QMessageBox>
+
+namespace prueba {
+
+MesaX::MesaX()
+{
+    qApp->installEventFilter(this);
+}
+
+MesaX::~MesaX()
+{
+    qApp->removeEventFilter(this);
+}
+
+void MesaX::QueueDialog(const QString& nombre, Guion guion)
+{
+    guiones_.push_back({nombre, std::move(guion)});
+}
+
+int MesaX::ShowBox(const kit::Box& box, QWidget* parent)
+{
+    cajas_.append(box);
+    return RealDesk::ShowBox(box, parent);
+}
+
+void MesaX::DialogOpened(kit::Dialog& dialog)
+{
+    if (guiones_.empty() || guiones_.front().nombre.compare(dialog.Name(), Qt::CaseInsensitive) != 0) {
+        dialog.Close(0);
+        return;
+    }
+    Guion guion = std::move(guiones_.front().guion);
+    guiones_.pop_front();
+    if (guion)
+        guion(dialog);
+    if (dialog.IsOpen())
+        dialog.Close(0);
+}
+
+bool MesaX::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && qobject_cast<QMessageBox*>(watched))
+        ++activadas_;
+    return false;
+}
+
+} // namespace prueba

@@ -10,9 +10,6 @@
 
 namespace service {
 
-// The element of the WS-Security header that holds its password.
-inline constexpr std::string_view kWssePasswordElement = "wsse:Password";
-
 // The argument element that carries the pharmacy's password: arg2 for sendMedicamentos and
 // sendCancelacTransaccParcial, arg1 for every other operation.
 std::string_view PasswordArgument(std::string_view operation);
@@ -23,10 +20,13 @@ struct TextRange {
     size_t end = 0;
 };
 
-// The contents of the password elements of a request or of a reply to it: every element named
-// wsse:Password or like the operation's password argument, as written (a comment, CDATA section
-// or attribute value that merely holds such a tag is not one). An element left open runs to the
-// end of the text. One pass over the text; none at all when no such tag occurs in it.
+// The contents of the password elements of a request or of a reply to it: every element Password of
+// the WS-Security namespace (kWsseNs), whatever prefix or default namespace binds it (a text that
+// does not declare wsse reads it as the request does), and every element whose local name is the
+// operation's password argument, under any prefix (a comment, CDATA section or attribute value that
+// merely holds such a tag is not one). Markup that is not well-formed (an HTML page, a stray "<", a
+// quote left open) never hides the elements after it. An element left open runs to the end of the
+// text. One pass over the text; none at all when neither local name occurs in it.
 std::vector<TextRange> PasswordContents(std::string_view text, std::string_view operation);
 
 // Appends the text to `out` with each of those contents replaced by eight asterisks.

@@ -164,6 +164,11 @@ TEST(WriteCopy, EmptyTextIsJustTheEndByte)
 
 // ---- the password elements of a text ----
 
+std::string Wsse()
+{
+    return kWsseNs;
+}
+
 struct ElementCase {
     const char* name;
     const char* operation;
@@ -207,9 +212,52 @@ INSTANTIATE_TEST_SUITE_P(
                     "<arg1>a<!-- </arg1> -->b</arg1>c", "<arg1>********</arg1>c"},
         ElementCase{"nested element of the same name", "sendAlertaTransacc", "<arg1><arg1>a</arg1>b</arg1>c",
                     "<arg1>********</arg1>c"},
-        ElementCase{"another prefix or a longer name is another element", "sendAlertaTransacc",
-                    "<ns:arg1>a</ns:arg1><arg11>b</arg11><wsse:PasswordX>c</wsse:PasswordX>",
-                    "<ns:arg1>a</ns:arg1><arg11>b</arg11><wsse:PasswordX>c</wsse:PasswordX>"},
+        ElementCase{"a longer name is another element", "sendAlertaTransacc",
+                    "<arg11>b</arg11><wsse:PasswordX>c</wsse:PasswordX><ns:arg10>d</ns:arg10>",
+                    "<arg11>b</arg11><wsse:PasswordX>c</wsse:PasswordX><ns:arg10>d</ns:arg10>"},
+        ElementCase{"the argument under any prefix", "sendMedicamentos",
+                    "<ns2:arg1>farmacia</ns2:arg1><ns2:arg2>0</ns2:arg2>",
+                    "<ns2:arg1>farmacia</ns2:arg1><ns2:arg2>********</ns2:arg2>"},
+        ElementCase{"the header's password in the default namespace", "sendAlertaTransacc",
+                    "<Password xmlns=\"" + Wsse() + "\">SECRET</Password>",
+                    "<Password xmlns=\"" + Wsse() + "\">********</Password>"},
+        ElementCase{"the header's password under another prefix", "sendAlertaTransacc",
+                    "<S:Envelope xmlns:w='" + Wsse() + "'><w:Password>SECRET</w:Password>"
+                    "<w:Password >SECRET</w:Password ></S:Envelope>",
+                    "<S:Envelope xmlns:w='" + Wsse() + "'><w:Password>********</w:Password>"
+                    "<w:Password >********</w:Password ></S:Envelope>"},
+        ElementCase{"a default namespace in scope from an outer element", "sendAlertaTransacc",
+                    "<Security xmlns=\"" + Wsse() + "\"><Token><Password>s</Password></Token>"
+                    "<Password xmlns=\"\">k</Password></Security>",
+                    "<Security xmlns=\"" + Wsse() + "\"><Token><Password>********</Password></Token>"
+                    "<Password xmlns=\"\">k</Password></Security>"},
+        ElementCase{"Password of another namespace is another element", "sendAlertaTransacc",
+                    "<Password>a</Password><o:Password xmlns:o=\"urn:o\">b</o:Password>"
+                    "<wsse:Password xmlns:wsse=\"urn:o\">c</wsse:Password><w:Password>d</w:Password>",
+                    "<Password>a</Password><o:Password xmlns:o=\"urn:o\">b</o:Password>"
+                    "<wsse:Password xmlns:wsse=\"urn:o\">c</wsse:Password><w:Password>d</w:Password>"},
+        ElementCase{"a declaration lasts until its element closes", "sendAlertaTransacc",
+                    "<a xmlns:w=\"" + Wsse() + "\"><a></a><b xmlns:w=\"urn:o\"><w:Password>k</w:Password></b>"
+                    "<w:Password>s</w:Password><c xmlns:w=\"urn:o\"/><w:Password>s</w:Password></a>"
+                    "<w:Password>k</w:Password>",
+                    "<a xmlns:w=\"" + Wsse() + "\"><a></a><b xmlns:w=\"urn:o\"><w:Password>k</w:Password></b>"
+                    "<w:Password>********</w:Password><c xmlns:w=\"urn:o\"/><w:Password>********</w:Password></a>"
+                    "<w:Password>k</w:Password>"},
+        ElementCase{"closing tags of an HTML page do not end a scope", "sendAlertaTransacc",
+                    "<S:Envelope xmlns:w=\"" + Wsse() + "\"></p></div><br><w:Password>s</w:Password>",
+                    "<S:Envelope xmlns:w=\"" + Wsse() + "\"></p></div><br><w:Password>********</w:Password>"},
+        ElementCase{"after an HTML page with a quote left open", "sendAlertaTransacc",
+                    "<html><p class=\"x>Error 500</p></html>\r\n<r><arg1>SECRET</arg1></r>",
+                    "<html><p class=\"x>Error 500</p></html>\r\n<r><arg1>********</arg1></r>"},
+        ElementCase{"after a quote left open with no > before the next tag", "sendAlertaTransacc",
+                    "<p class='x</p><arg1>SECRET</arg1>", "<p class='x</p><arg1>********</arg1>"},
+        ElementCase{"a quote left open in the password element's tag", "sendAlertaTransacc",
+                    "<arg1 a=\"x>SECRET</arg1>", "<arg1 a=\"x>********</arg1>"},
+        ElementCase{"after a stray <", "sendAlertaTransacc", "<<arg1>SECRET</arg1>< arg1>1 < 2<3</arg1>",
+                    "<<arg1>********</arg1>< arg1>1 < 2<3</arg1>"},
+        ElementCase{"after a comment, CDATA or instruction that never closes", "sendMedicamentos",
+                    "<!-- <arg2>a</arg2><![CDATA[<arg2>b</arg2><?p <arg2>c</arg2><!x",
+                    "<!-- <arg2>********</arg2><![CDATA[<arg2>********</arg2><?p <arg2>********</arg2><!x"},
         ElementCase{"an element left open runs to the end", "sendAlertaTransacc", "<r><arg1>20",
                     "<r><arg1>********"},
         ElementCase{"a tag cut off by the end is none", "sendAlertaTransacc", "<r><arg1", "<r><arg1"},
@@ -256,3 +304,48 @@ TEST(MaskPasswords, RequestsKeepEveryByteButThePasswordElements)
         }
     }
 }
+
+// ---- echoes in the reply copy ----
+
+struct EchoCase {
+    const char* name;
+    std::string echo;   // put into the answer's <return>
+    std::string masked; // the same as the copy keeps it
+};
+
+class ReplyEchoes : public ServiceFixture, public testing::WithParamInterface<EchoCase> {};
+
+// The fixture's passwords are "clave" (arg1 of the alert) and "wspass" (the header's).
+TEST_P(ReplyEchoes, TheReplyCopyHoldsNoPassword)
+{
+    const EchoCase& c = GetParam();
+    copies.replyCopy = "ProcesaTransacciones_Res.xml";
+    tracesim::Fault echo;
+    echo.kind = tracesim::FaultKind::Content;
+    echo.text = c.echo;
+    sim.ScriptFault(kOpSendAlertaTransacc, 1, echo);
+    const Reply reply = Send(kOpSendAlertaTransacc, RequestSendAlertaTransacc(account, "1"));
+    const size_t at = reply.text.find(c.echo);
+    ASSERT_NE(at, std::string::npos) << reply.text;
+
+    const std::string copy = ReadFile(folder.Path() / copies.replyCopy);
+    EXPECT_EQ(copy.find("clave"), std::string::npos) << copy;
+    EXPECT_EQ(copy.find("wspass"), std::string::npos) << copy;
+    std::string expected = reply.text;
+    expected.replace(at, c.echo.size(), c.masked);
+    EXPECT_EQ(copy, platform::Utf8ToCp1252(expected) + '\x1A');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ReplyEchoes,
+    testing::Values(
+        EchoCase{"default namespace", "<Password xmlns=\"" + Wsse() + "\">wspass</Password>",
+                 "<Password xmlns=\"" + Wsse() + "\">********</Password>"},
+        EchoCase{"another prefix", "<w:Password xmlns:w=\"" + Wsse() + "\">wspass</w:Password>",
+                 "<w:Password xmlns:w=\"" + Wsse() + "\">********</w:Password>"},
+        EchoCase{"prefixed argument", "<ns2:arg1>clave</ns2:arg1>", "<ns2:arg1>********</ns2:arg1>"},
+        EchoCase{"after an HTML page with a quote left open",
+                 "<html><body><p class=\"x>Error</p></body></html><arg1>clave</arg1>",
+                 "<html><body><p class=\"x>Error</p></body></html><arg1>********</arg1>"},
+        EchoCase{"after a stray <", "<<arg1>clave</arg1>", "<<arg1>********</arg1>"}),
+    casos::PorNombre());

@@ -8,6 +8,7 @@
 #include "LogCapture.h"
 #include "common/CaseName.h"
 
+#include <cstdio>
 #include <sys/stat.h>
 
 using namespace service;
@@ -349,3 +350,43 @@ INSTANTIATE_TEST_SUITE_P(
                  "<html><body><p class=\"x>Error</p></body></html><arg1>********</arg1>"},
         EchoCase{"after a stray <", "<<arg1>clave</arg1>", "<<arg1>********</arg1>"}),
     casos::PorNombre());
+
+// ---- the note in place of a reply past the gathering bound ----
+
+struct NoteCase {
+    const char* name;
+    std::string content; // the answer's <return>
+};
+
+class GatherNotes : public ServiceFixture, public testing::WithParamInterface<NoteCase> {};
+
+TEST_P(GatherNotes, TheNoteGivesTheSizeOfTheReplyAsReceived)
+{
+    std::string gathered;
+    copies.gathered = &gathered;
+    copies.gatherLimit = 100; // below any reply
+    tracesim::Fault answer;
+    answer.kind = tracesim::FaultKind::Content;
+    answer.text = GetParam().content;
+    sim.ScriptFault(kOpSendAlertaTransacc, 1, answer);
+    const Reply reply = Send(kOpSendAlertaTransacc, RequestSendAlertaTransacc(account, "1"));
+    ASSERT_NE(reply.text.find(GetParam().content), std::string::npos) << reply.text;
+
+    unsigned long noted = 0;
+    unsigned long limit = 0;
+    int end = 0;
+    ASSERT_EQ(std::sscanf(gathered.c_str(),
+                          "<!-- respuesta de %lu bytes no copiada: las respuestas copiadas no pasan de %lu bytes -->%n",
+                          &noted, &limit, &end),
+              2)
+        << gathered;
+    EXPECT_EQ(size_t(end), gathered.size()) << gathered;
+    EXPECT_EQ(noted, reply.text.size());
+    EXPECT_EQ(limit, 100u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, GatherNotes,
+                         testing::Values(NoteCase{"no echo", "<resultado>true</resultado>"},
+                                         NoteCase{"a short password echoed", "<arg1>0</arg1>"},
+                                         NoteCase{"a long password echoed", "<arg1>clave-larga-de-prueba</arg1>"}),
+                         casos::PorNombre());

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -350,11 +352,17 @@ std::string MaskPasswords(std::string_view text, std::string_view operation)
 
 namespace {
 
-// Writes the bytes from the start of the file.
-bool WriteAll(int fd, std::string_view bytes)
+std::function<void()>& WriteHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// Writes the bytes into the file from `offset` on.
+bool WriteAt(int fd, std::string_view bytes, size_t offset)
 {
     for (size_t written = 0; written < bytes.size();) {
-        const ssize_t n = ::pwrite(fd, bytes.data() + written, bytes.size() - written, off_t(written));
+        const ssize_t n = ::pwrite(fd, bytes.data() + written, bytes.size() - written, off_t(offset + written));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -363,6 +371,46 @@ bool WriteAll(int fd, std::string_view bytes)
     }
     return true;
 }
+
+// Writes the bytes from the start of the file; a test's hook runs once half of them are written.
+bool WriteAll(int fd, std::string_view bytes)
+{
+    const std::function<void()>& hook = WriteHook();
+    if (!hook)
+        return WriteAt(fd, bytes, 0);
+    const size_t half = bytes.size() / 2;
+    if (!WriteAt(fd, bytes.substr(0, half), 0))
+        return false;
+    hook();
+    return WriteAt(fd, bytes.substr(half), half);
+}
+
+// An exclusive lock of a whole open file, waited for and held until it goes. It belongs to the open
+// file (flock), so two opens of one copy exclude each other, in one process as in two.
+class ExclusiveLock {
+public:
+    explicit ExclusiveLock(int fd) : fd_(fd)
+    {
+        int result = 0;
+        do
+            result = ::flock(fd_, LOCK_EX);
+        while (result != 0 && errno == EINTR);
+        held_ = result == 0;
+    }
+    ~ExclusiveLock()
+    {
+        if (held_)
+            ::flock(fd_, LOCK_UN);
+    }
+    ExclusiveLock(const ExclusiveLock&) = delete;
+    ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+
+    bool Held() const { return held_; }
+
+private:
+    int fd_;
+    bool held_ = false;
+};
 
 constexpr mode_t kCopyMode = 0640;
 
@@ -386,10 +434,18 @@ bool Ours(const struct stat& st)
 }
 
 // Writes the bytes over the start of our own plain file, open as fd, and cuts what is left of a longer
-// old text (cutting costs a metadata update even when the size stays). False with the reason.
-bool WriteOver(int fd, const struct stat& st, std::string_view bytes, std::string& why)
+// old text (cutting costs a metadata update even when the size stays). All of it under the file's
+// lock, the size read once the lock is held: another writer of the same copy, in this process or
+// another, waits for the whole text, so the file holds one text whole. False with the reason.
+bool WriteOver(int fd, std::string_view bytes, std::string& why)
 {
-    if ((st.st_mode & 07777 & ~kCopyMode) != 0 && ::fchmod(fd, kCopyMode) != 0)
+    const ExclusiveLock lock(fd);
+    struct stat st {};
+    if (!lock.Held())
+        why = Why("lock");
+    else if (::fstat(fd, &st) != 0)
+        why = Why("stat");
+    else if ((st.st_mode & 07777 & ~kCopyMode) != 0 && ::fchmod(fd, kCopyMode) != 0)
         why = Why("chmod");
     else if (!WriteAll(fd, bytes))
         why = Why("write");
@@ -423,7 +479,7 @@ bool WriteInPlace(const std::filesystem::path& target, std::string_view bytes, b
     const int fd = OpenOurs(target, st);
     if (fd < 0)
         return false;
-    written = WriteOver(fd, st, bytes, why);
+    written = WriteOver(fd, bytes, why);
     if (::close(fd) != 0 && written) {
         why = Why("close");
         written = false;
@@ -486,6 +542,11 @@ bool WriteCopy(const std::filesystem::path& folder, std::string_view name, std::
     return Logged(target, written, why);
 }
 
+void SetCopyWriteHookForTests(std::function<void()> hook)
+{
+    WriteHook() = std::move(hook);
+}
+
 CopyFiles::~CopyFiles()
 {
     for (const auto& [target, kept] : kept_)
@@ -512,7 +573,7 @@ bool CopyFiles::Write(const std::filesystem::path& folder, std::string_view name
     const int fd = OpenOurs(target, st);
     if (fd < 0)
         return Logged(target, ReplaceWithNewFile(target, bytes, why), why);
-    if (!WriteOver(fd, st, bytes, why)) {
+    if (!WriteOver(fd, bytes, why)) {
         ::close(fd);
         return Logged(target, false, why);
     }
@@ -528,7 +589,7 @@ bool CopyFiles::Rewrite(const std::string& target, Kept& kept, std::string_view 
     if (::fstatat(AT_FDCWD, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_dev != kept.device
         || st.st_ino != kept.inode || !Ours(st))
         return false;
-    return WriteOver(kept.fd, st, bytes, why);
+    return WriteOver(kept.fd, bytes, why);
 }
 
 } // namespace service

@@ -2,6 +2,7 @@
 #include "service/Account.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -38,12 +39,17 @@ void AppendMasked(std::string& out, std::string_view text, const std::vector<Tex
 std::string MaskPasswords(std::string_view text, std::string_view operation);
 
 // Replaces folder/name with the text in Windows-1252 followed by one 0x1A byte, readable by the
-// owner and group only (0640). Our own plain file under the name is written over in place; anything
-// else there (a symbolic link, a pipe, a file with other links or of another user) is never
-// followed nor written through: a new file made beside it is renamed over the name.
+// owner and group only (0640). Our own plain file under the name is written over in place, under an
+// exclusive lock of the file, so that copies written at once (two runs of bristane) leave one of the
+// texts whole; anything else there (a symbolic link, a pipe, a file with other links or of another
+// user) is never followed nor written through: a new file made beside it is renamed over the name.
 // False when the file could not be written: the failure and its cause are logged (stderr), and
 // callers go on, the copy being a record only.
 bool WriteCopy(const std::filesystem::path& folder, std::string_view name, std::string_view text);
+
+// Tests only: a function the next writes of a copy call once half of its bytes are written (an empty
+// one: none).
+void SetCopyWriteHookForTests(std::function<void()> hook);
 
 // The copies of one set of service objects, written as WriteCopy writes them, each file kept open from
 // one request to the next: a batch rewrites its copy with a look at the name and a write, instead of an

@@ -8,8 +8,19 @@
 #include "LogCapture.h"
 #include "common/CaseName.h"
 
+#include <chrono>
+#include <cctype>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <poll.h>
+#include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace service;
 using testsupport::ReadFile;
@@ -390,3 +401,210 @@ INSTANTIATE_TEST_SUITE_P(Replies, GatherNotes,
                                          NoteCase{"a short password echoed", "<arg1>0</arg1>"},
                                          NoteCase{"a long password echoed", "<arg1>clave-larga-de-prueba</arg1>"}),
                          casos::PorNombre());
+
+// ---- copies written at once ----
+
+namespace {
+
+enum class Way {
+    Once,     // WriteCopy
+    KeptOpen, // a CopyFiles that wrote the copy once before and writes it again on its kept file
+};
+
+// A child process that writes one copy; when held, its write stops with half of its bytes written
+// until the test lets it go.
+class Writer {
+public:
+    Writer(const std::filesystem::path& folder, const std::string& name, const std::string& text, Way way, bool held)
+    {
+        if (::pipe(inWrite_) != 0 || ::pipe(letGo_) != 0)
+            ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        pid_ = ::fork();
+        if (pid_ == 0)
+            ::_exit(Run(folder, name, text, way, held));
+        ::close(inWrite_[1]);
+        ::close(letGo_[0]);
+        if (pid_ < 0)
+            ADD_FAILURE() << "fork: " << std::strerror(errno);
+    }
+    ~Writer()
+    {
+        if (pid_ > 0 && !reaped_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(inWrite_[0]);
+        ::close(letGo_[1]);
+    }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    pid_t Pid() const { return pid_; }
+
+    // Whether the child has stopped inside its write, without waiting.
+    bool InWrite()
+    {
+        pollfd ready{inWrite_[0], POLLIN, 0};
+        char byte = 0;
+        if (!inWriteSeen_ && ::poll(&ready, 1, 0) == 1 && ::read(inWrite_[0], &byte, 1) == 1)
+            inWriteSeen_ = true;
+        return inWriteSeen_;
+    }
+
+    // Waits until the child stops inside its write.
+    void WaitInWrite()
+    {
+        if (inWriteSeen_)
+            return;
+        char byte = 0;
+        ASSERT_EQ(::read(inWrite_[0], &byte, 1), 1) << "the writer ended without holding its write";
+        inWriteSeen_ = true;
+    }
+
+    void LetGo() { ASSERT_EQ(::write(letGo_[1], "g", 1), 1); }
+
+    bool Exited()
+    {
+        if (!reaped_ && ::waitpid(pid_, &status_, WNOHANG) == pid_)
+            reaped_ = true;
+        return reaped_;
+    }
+
+    // The child's exit code once it ends: 0 when its copy was written.
+    int Finish()
+    {
+        if (!reaped_ && ::waitpid(pid_, &status_, 0) == pid_)
+            reaped_ = true;
+        return reaped_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+    }
+
+private:
+    int Run(const std::filesystem::path& folder, const std::string& name, const std::string& text, Way way, bool held)
+    {
+        CopyFiles files;
+        if (way == Way::KeptOpen && !files.Write(folder, name, text))
+            return 2;
+        if (held) {
+            SetCopyWriteHookForTests([this] {
+                char byte = 0;
+                if (::write(inWrite_[1], "h", 1) != 1 || ::read(letGo_[0], &byte, 1) != 1)
+                    ::_exit(3);
+            });
+        }
+        const bool written = way == Way::KeptOpen ? files.Write(folder, name, text) : WriteCopy(folder, name, text);
+        return written ? 0 : 1;
+    }
+
+    int inWrite_[2] = {-1, -1};
+    int letGo_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool inWriteSeen_ = false;
+    bool reaped_ = false;
+    int status_ = 0;
+};
+
+// Whether the process waits for a lock of a file (a line "N: -> FLOCK ... WRITE pid ..." of /proc/locks).
+bool WaitsForLock(pid_t pid)
+{
+    std::istringstream locks(ReadFile("/proc/locks"));
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> word{std::istream_iterator<std::string>(words), {}};
+        if (word.size() > 5 && word[1] == "->" && word[5] == std::to_string(pid))
+            return true;
+    }
+    return false;
+}
+
+// The bytes as runs of one byte, "300 's', 1 '\x1A'", so that a mix of two texts reads at a glance.
+std::string Runs(const std::string& bytes)
+{
+    std::string runs;
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t end = std::min(bytes.find_first_not_of(bytes[at], at), bytes.size());
+        char byte[8];
+        std::snprintf(byte, sizeof byte, std::isprint(static_cast<unsigned char>(bytes[at])) ? "'%c'" : "'\\x%02X'",
+                      static_cast<unsigned char>(bytes[at]));
+        runs += (runs.empty() ? "" : ", ") + std::to_string(end - at) + " " + byte;
+        at = end;
+    }
+    return runs;
+}
+
+// Waits until the condition holds (a test that never sees it fails at the end of the bound).
+bool WaitUntil(const std::function<bool()>& condition)
+{
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > bound)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+} // namespace
+
+struct RaceCase {
+    const char* name;
+    bool copyExists;        // our own copy stands under the name before (else each writes a new file)
+    std::string firstText;  // the first writer's, held half-way through its write
+    Way firstWay;
+    std::string secondText; // the second's, started while the first is held
+    Way secondWay;
+    bool secondHeld;        // the second stops in its write too (once it gets there)
+    bool firstWins;         // the text expected: the first's, else the second's
+};
+
+class CopyRaces : public testing::TestWithParam<RaceCase> {};
+
+TEST_P(CopyRaces, TheCopyIsOneOfTheTextsWhole)
+{
+    const RaceCase& c = GetParam();
+    testsupport::TempFolder folder;
+    const std::string name = "SendVentasBri_Req.xml";
+    if (c.copyExists) {
+        ASSERT_TRUE(WriteCopy(folder.Path(), name, std::string(1000, 'v')));
+    }
+
+    Writer first(folder.Path(), name, c.firstText, c.firstWay, true);
+    first.WaitInWrite();
+    Writer second(folder.Path(), name, c.secondText, c.secondWay, c.secondHeld);
+    // The second either ends, stops in its own write or waits for the first's lock.
+    ASSERT_TRUE(WaitUntil([&] { return second.Exited() || second.InWrite() || WaitsForLock(second.Pid()); }));
+    first.LetGo();
+    EXPECT_EQ(first.Finish(), 0);
+    if (c.secondHeld) {
+        second.WaitInWrite();
+        second.LetGo();
+    }
+    EXPECT_EQ(second.Finish(), 0);
+
+    EXPECT_EQ(Runs(ReadFile(folder.Path() / name)), Runs((c.firstWins ? c.firstText : c.secondText) + '\x1A'));
+    struct stat st {};
+    ASSERT_EQ(::stat((folder.Path() / name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+namespace {
+
+const std::string kLong(4000, 'L');
+const std::string kShort(300, 's');
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, CopyRaces,
+    testing::Values(RaceCase{"a long text held, a short one written meanwhile", true, kLong, Way::Once, kShort,
+                             Way::Once, false, false},
+                    RaceCase{"a short text held, a long one written meanwhile", true, kShort, Way::Once, kLong,
+                             Way::Once, false, false},
+                    RaceCase{"both held, the second once it gets into its write", true, kLong, Way::Once, kShort,
+                             Way::Once, true, false},
+                    RaceCase{"a kept file held, a copy written meanwhile", true, kLong, Way::KeptOpen, kShort,
+                             Way::Once, false, false},
+                    RaceCase{"a copy held, a kept file written meanwhile", true, kShort, Way::Once, kLong,
+                             Way::KeptOpen, false, false},
+                    RaceCase{"no copy yet: the held new file is renamed last", false, kLong, Way::Once, kShort,
+                             Way::Once, false, true}),
+    casos::PorNombre());

@@ -434,9 +434,23 @@ bool Ours(const struct stat& st)
 }
 
 // Writes the bytes over the start of our own plain file, open as fd, and cuts what is left of a longer
-// old text (cutting costs a metadata update even when the size stays). All of it under the file's
-// lock, the size read once the lock is held: another writer of the same copy, in this process or
-// another, waits for the whole text, so the file holds one text whole. False with the reason.
+// old text (cutting costs a metadata update even when the size stays). The caller holds the file's
+// lock and read `st` under it: another writer of the same copy, in this process or another, waits for
+// the whole text, so the file holds one text whole. False with the reason.
+bool WriteLocked(int fd, const struct stat& st, std::string_view bytes, std::string& why)
+{
+    if ((st.st_mode & 07777 & ~kCopyMode) != 0 && ::fchmod(fd, kCopyMode) != 0)
+        why = Why("chmod");
+    else if (!WriteAll(fd, bytes))
+        why = Why("write");
+    else if (st.st_size > off_t(bytes.size()) && ::ftruncate(fd, off_t(bytes.size())) != 0)
+        why = Why("truncate");
+    else
+        return true;
+    return false;
+}
+
+// WriteLocked under the lock of our own plain file, open as fd, its size read once the lock is held.
 bool WriteOver(int fd, std::string_view bytes, std::string& why)
 {
     const ExclusiveLock lock(fd);
@@ -445,14 +459,8 @@ bool WriteOver(int fd, std::string_view bytes, std::string& why)
         why = Why("lock");
     else if (::fstat(fd, &st) != 0)
         why = Why("stat");
-    else if ((st.st_mode & 07777 & ~kCopyMode) != 0 && ::fchmod(fd, kCopyMode) != 0)
-        why = Why("chmod");
-    else if (!WriteAll(fd, bytes))
-        why = Why("write");
-    else if (st.st_size > off_t(bytes.size()) && ::ftruncate(fd, off_t(bytes.size())) != 0)
-        why = Why("truncate");
     else
-        return true;
+        return WriteLocked(fd, st, bytes, why);
     return false;
 }
 
@@ -583,13 +591,19 @@ bool CopyFiles::Write(const std::filesystem::path& folder, std::string_view name
 
 // Writes over the file kept open when the name still holds it, as our own plain file linked once. False
 // with no reason when it does not (the caller writes the copy anew), with the reason when a write failed.
+// The file kept is locked before the look at the name, so that the look also gives the size to cut to.
 bool CopyFiles::Rewrite(const std::string& target, Kept& kept, std::string_view bytes, std::string& why)
 {
+    const ExclusiveLock lock(kept.fd);
+    if (!lock.Held()) {
+        why = Why("lock");
+        return false;
+    }
     struct stat st {};
     if (::fstatat(AT_FDCWD, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_dev != kept.device
         || st.st_ino != kept.inode || !Ours(st))
         return false;
-    return WriteOver(kept.fd, bytes, why);
+    return WriteLocked(kept.fd, st, bytes, why);
 }
 
 } // namespace service

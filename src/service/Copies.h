@@ -2,6 +2,7 @@
 #include "service/Account.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -9,9 +10,6 @@
 #include <vector>
 
 namespace service {
-
-// The element of the WS-Security header that holds its password.
-inline constexpr std::string_view kWssePasswordElement = "wsse:Password";
 
 // The argument element that carries the pharmacy's password: arg2 for sendMedicamentos and
 // sendCancelacTransaccParcial, arg1 for every other operation.
@@ -23,10 +21,13 @@ struct TextRange {
     size_t end = 0;
 };
 
-// The contents of the password elements of a request or of a reply to it: every element named
-// wsse:Password or like the operation's password argument, as written (a comment, CDATA section
-// or attribute value that merely holds such a tag is not one). An element left open runs to the
-// end of the text. One pass over the text; none at all when no such tag occurs in it.
+// The contents of the password elements of a request or of a reply to it: every element Password of
+// the WS-Security namespace (kWsseNs), whatever prefix or default namespace binds it (a text that
+// does not declare wsse reads it as the request does), and every element whose local name is the
+// operation's password argument, under any prefix (a comment, CDATA section or attribute value that
+// merely holds such a tag is not one). Markup that is not well-formed (an HTML page, a stray "<", a
+// quote left open) never hides the elements after it. An element left open runs to the end of the
+// text. One pass over the text; none at all when neither local name occurs in it.
 std::vector<TextRange> PasswordContents(std::string_view text, std::string_view operation);
 
 // Appends the text to `out` with each of those contents replaced by eight asterisks.
@@ -38,12 +39,17 @@ void AppendMasked(std::string& out, std::string_view text, const std::vector<Tex
 std::string MaskPasswords(std::string_view text, std::string_view operation);
 
 // Replaces folder/name with the text in Windows-1252 followed by one 0x1A byte, readable by the
-// owner and group only (0640). Our own plain file under the name is written over in place; anything
-// else there (a symbolic link, a pipe, a file with other links or of another user) is never
-// followed nor written through: a new file made beside it is renamed over the name.
+// owner and group only (0640). Our own plain file under the name is written over in place, under an
+// exclusive lock of the file, so that copies written at once (two runs of bristane) leave one of the
+// texts whole; anything else there (a symbolic link, a pipe, a file with other links or of another
+// user) is never followed nor written through: a new file made beside it is renamed over the name.
 // False when the file could not be written: the failure and its cause are logged (stderr), and
 // callers go on, the copy being a record only.
 bool WriteCopy(const std::filesystem::path& folder, std::string_view name, std::string_view text);
+
+// Tests only: a function the next writes of a copy call once half of its bytes are written (an empty
+// one: none).
+void SetCopyWriteHookForTests(std::function<void()> hook);
 
 // The copies of one set of service objects, written as WriteCopy writes them, each file kept open from
 // one request to the next: a batch rewrites its copy with a look at the name and a write, instead of an

@@ -151,16 +151,15 @@ Reply Failure(std::string detail, std::string text = {})
     return reply;
 }
 
-// Appends the reply as copied; past the bound, the note in its place.
+// Appends the reply as copied; past the bound, the note in its place, with the size received.
 void Gather(std::string& gathered, const std::string& reply, const std::vector<TextRange>& echoed,
             const CopyRule& copies)
 {
     const size_t before = gathered.size();
     AppendMasked(gathered, reply, echoed);
     if (copies.gatherLimit && gathered.size() + copies.gatherSuffix.size() > copies.gatherLimit) {
-        const size_t size = gathered.size() - before;
         gathered.resize(before);
-        gathered += GatherNote(size, copies.gatherLimit);
+        gathered += GatherNote(reply.size(), copies.gatherLimit);
     }
     gathered += copies.gatherSuffix;
 }

@@ -44,7 +44,7 @@ struct CopyRule {
 };
 
 // What a gathering caller keeps in place of a reply past its bound: an XML comment naming the
-// reply's size and the bound.
+// reply's size as received (before its password elements are masked) and the bound.
 std::string GatherNote(size_t replySize, size_t limit);
 
 // One exchange: opens a POST to account.cUrl on objects.oHttp (with account.limits) with the

@@ -6,8 +6,6 @@ namespace service {
 
 namespace {
 
-constexpr const char* kWsseNs =
-    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd";
 constexpr const char* kWsuNs =
     "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd";
 constexpr const char* kPasswordTextType =

@@ -35,6 +35,9 @@ struct RequestSpec {
 };
 
 inline constexpr const char* kSoapEnvelopeNs = "http://schemas.xmlsoap.org/soap/envelope/";
+// The WS-Security extension namespace of the header, bound to the prefix wsse.
+inline constexpr const char* kWsseNs =
+    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd";
 
 // Writes &, < and > as the predefined entities.
 std::string XmlEscape(std::string_view value);

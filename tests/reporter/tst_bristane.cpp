@@ -231,17 +231,26 @@ private slots:
     }
 
     // The run's reply copy keeps whole replies up to the reply limit of the settings; a reply that
-    // would pass it is left out with a note in its place, and the run goes on as before.
+    // would pass it is left out with a note in its place giving its size as received, and the run
+    // goes on as before.
+    void replyCopyOfARunIsBounded_data()
+    {
+        QTest::addColumn<QString>("eco"); // what the large reply echoes, the password being "0"
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("the password argument") << QString("<ns2:arg2>0</ns2:arg2>");
+    }
     void replyCopyOfARunIsBounded()
     {
+        QFETCH(QString, eco);
         Entorno e;
         QVERIFY2(e.Listo(), qPrintable(e.Error()));
+        e.Claves("0");
         e.EscribeIni(QString::fromStdString(e.Sim().Url()), "RespuestaMaximaKB=4\r\n");
         for (const char* serie : {"S1", "S2", "S3"})
             e.EnStock(kGtinA, serie);
         tracesim::Fault grande;
         grande.kind = tracesim::FaultKind::Extra;
-        grande.text = "<relleno>" + std::string(3500, 'r') + "</relleno>";
+        grande.text = "<relleno>" + std::string(3500, 'r') + "</relleno>" + eco.toStdString();
         e.Sim().ScriptFault("sendMedicamentos", 2, grande);
         const QString arg = Registro(kGtinA, "S1") + Registro(kGtinA, "S2") + Registro(kGtinA, "S3");
 
@@ -261,6 +270,11 @@ private slots:
         QVERIFY(copia.indexOf("</relleno>") < 0);
         QVERIFY(copia.mid(nota).contains(" bytes no copiada: las respuestas copiadas no pasan de 4096 bytes -->"));
         QVERIFY(copia.indexOf("Envelope>", nota) > nota); // the third reply follows the note
+        const auto pedidos = e.Sim().Requests("sendMedicamentos");
+        QCOMPARE(pedidos.size(), size_t(3));
+        QVERIFY(pedidos[1].reply.find("</relleno>" + eco.toStdString()) != std::string::npos);
+        const QByteArray tamano = "<!-- respuesta de " + QByteArray::number(qulonglong(pedidos[1].reply.size())) + " bytes";
+        QCOMPARE(copia.mid(nota, tamano.size()), tamano);
     }
 
     void sendFailurePerRecord_data()

@@ -8,7 +8,19 @@
 #include "LogCapture.h"
 #include "common/CaseName.h"
 
+#include <chrono>
+#include <cctype>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <poll.h>
+#include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace service;
 using testsupport::ReadFile;
@@ -164,6 +176,11 @@ TEST(WriteCopy, EmptyTextIsJustTheEndByte)
 
 // ---- the password elements of a text ----
 
+std::string Wsse()
+{
+    return kWsseNs;
+}
+
 struct ElementCase {
     const char* name;
     const char* operation;
@@ -207,9 +224,52 @@ INSTANTIATE_TEST_SUITE_P(
                     "<arg1>a<!-- </arg1> -->b</arg1>c", "<arg1>********</arg1>c"},
         ElementCase{"nested element of the same name", "sendAlertaTransacc", "<arg1><arg1>a</arg1>b</arg1>c",
                     "<arg1>********</arg1>c"},
-        ElementCase{"another prefix or a longer name is another element", "sendAlertaTransacc",
-                    "<ns:arg1>a</ns:arg1><arg11>b</arg11><wsse:PasswordX>c</wsse:PasswordX>",
-                    "<ns:arg1>a</ns:arg1><arg11>b</arg11><wsse:PasswordX>c</wsse:PasswordX>"},
+        ElementCase{"a longer name is another element", "sendAlertaTransacc",
+                    "<arg11>b</arg11><wsse:PasswordX>c</wsse:PasswordX><ns:arg10>d</ns:arg10>",
+                    "<arg11>b</arg11><wsse:PasswordX>c</wsse:PasswordX><ns:arg10>d</ns:arg10>"},
+        ElementCase{"the argument under any prefix", "sendMedicamentos",
+                    "<ns2:arg1>farmacia</ns2:arg1><ns2:arg2>0</ns2:arg2>",
+                    "<ns2:arg1>farmacia</ns2:arg1><ns2:arg2>********</ns2:arg2>"},
+        ElementCase{"the header's password in the default namespace", "sendAlertaTransacc",
+                    "<Password xmlns=\"" + Wsse() + "\">SECRET</Password>",
+                    "<Password xmlns=\"" + Wsse() + "\">********</Password>"},
+        ElementCase{"the header's password under another prefix", "sendAlertaTransacc",
+                    "<S:Envelope xmlns:w='" + Wsse() + "'><w:Password>SECRET</w:Password>"
+                    "<w:Password >SECRET</w:Password ></S:Envelope>",
+                    "<S:Envelope xmlns:w='" + Wsse() + "'><w:Password>********</w:Password>"
+                    "<w:Password >********</w:Password ></S:Envelope>"},
+        ElementCase{"a default namespace in scope from an outer element", "sendAlertaTransacc",
+                    "<Security xmlns=\"" + Wsse() + "\"><Token><Password>s</Password></Token>"
+                    "<Password xmlns=\"\">k</Password></Security>",
+                    "<Security xmlns=\"" + Wsse() + "\"><Token><Password>********</Password></Token>"
+                    "<Password xmlns=\"\">k</Password></Security>"},
+        ElementCase{"Password of another namespace is another element", "sendAlertaTransacc",
+                    "<Password>a</Password><o:Password xmlns:o=\"urn:o\">b</o:Password>"
+                    "<wsse:Password xmlns:wsse=\"urn:o\">c</wsse:Password><w:Password>d</w:Password>",
+                    "<Password>a</Password><o:Password xmlns:o=\"urn:o\">b</o:Password>"
+                    "<wsse:Password xmlns:wsse=\"urn:o\">c</wsse:Password><w:Password>d</w:Password>"},
+        ElementCase{"a declaration lasts until its element closes", "sendAlertaTransacc",
+                    "<a xmlns:w=\"" + Wsse() + "\"><a></a><b xmlns:w=\"urn:o\"><w:Password>k</w:Password></b>"
+                    "<w:Password>s</w:Password><c xmlns:w=\"urn:o\"/><w:Password>s</w:Password></a>"
+                    "<w:Password>k</w:Password>",
+                    "<a xmlns:w=\"" + Wsse() + "\"><a></a><b xmlns:w=\"urn:o\"><w:Password>k</w:Password></b>"
+                    "<w:Password>********</w:Password><c xmlns:w=\"urn:o\"/><w:Password>********</w:Password></a>"
+                    "<w:Password>k</w:Password>"},
+        ElementCase{"closing tags of an HTML page do not end a scope", "sendAlertaTransacc",
+                    "<S:Envelope xmlns:w=\"" + Wsse() + "\"></p></div><br><w:Password>s</w:Password>",
+                    "<S:Envelope xmlns:w=\"" + Wsse() + "\"></p></div><br><w:Password>********</w:Password>"},
+        ElementCase{"after an HTML page with a quote left open", "sendAlertaTransacc",
+                    "<html><p class=\"x>Error 500</p></html>\r\n<r><arg1>SECRET</arg1></r>",
+                    "<html><p class=\"x>Error 500</p></html>\r\n<r><arg1>********</arg1></r>"},
+        ElementCase{"after a quote left open with no > before the next tag", "sendAlertaTransacc",
+                    "<p class='x</p><arg1>SECRET</arg1>", "<p class='x</p><arg1>********</arg1>"},
+        ElementCase{"a quote left open in the password element's tag", "sendAlertaTransacc",
+                    "<arg1 a=\"x>SECRET</arg1>", "<arg1 a=\"x>********</arg1>"},
+        ElementCase{"after a stray <", "sendAlertaTransacc", "<<arg1>SECRET</arg1>< arg1>1 < 2<3</arg1>",
+                    "<<arg1>********</arg1>< arg1>1 < 2<3</arg1>"},
+        ElementCase{"after a comment, CDATA or instruction that never closes", "sendMedicamentos",
+                    "<!-- <arg2>a</arg2><![CDATA[<arg2>b</arg2><?p <arg2>c</arg2><!x",
+                    "<!-- <arg2>********</arg2><![CDATA[<arg2>********</arg2><?p <arg2>********</arg2><!x"},
         ElementCase{"an element left open runs to the end", "sendAlertaTransacc", "<r><arg1>20",
                     "<r><arg1>********"},
         ElementCase{"a tag cut off by the end is none", "sendAlertaTransacc", "<r><arg1", "<r><arg1"},
@@ -256,3 +316,295 @@ TEST(MaskPasswords, RequestsKeepEveryByteButThePasswordElements)
         }
     }
 }
+
+// ---- echoes in the reply copy ----
+
+struct EchoCase {
+    const char* name;
+    std::string echo;   // put into the answer's <return>
+    std::string masked; // the same as the copy keeps it
+};
+
+class ReplyEchoes : public ServiceFixture, public testing::WithParamInterface<EchoCase> {};
+
+// The fixture's passwords are "clave" (arg1 of the alert) and "wspass" (the header's).
+TEST_P(ReplyEchoes, TheReplyCopyHoldsNoPassword)
+{
+    const EchoCase& c = GetParam();
+    copies.replyCopy = "ProcesaTransacciones_Res.xml";
+    tracesim::Fault echo;
+    echo.kind = tracesim::FaultKind::Content;
+    echo.text = c.echo;
+    sim.ScriptFault(kOpSendAlertaTransacc, 1, echo);
+    const Reply reply = Send(kOpSendAlertaTransacc, RequestSendAlertaTransacc(account, "1"));
+    const size_t at = reply.text.find(c.echo);
+    ASSERT_NE(at, std::string::npos) << reply.text;
+
+    const std::string copy = ReadFile(folder.Path() / copies.replyCopy);
+    EXPECT_EQ(copy.find("clave"), std::string::npos) << copy;
+    EXPECT_EQ(copy.find("wspass"), std::string::npos) << copy;
+    std::string expected = reply.text;
+    expected.replace(at, c.echo.size(), c.masked);
+    EXPECT_EQ(copy, platform::Utf8ToCp1252(expected) + '\x1A');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ReplyEchoes,
+    testing::Values(
+        EchoCase{"default namespace", "<Password xmlns=\"" + Wsse() + "\">wspass</Password>",
+                 "<Password xmlns=\"" + Wsse() + "\">********</Password>"},
+        EchoCase{"another prefix", "<w:Password xmlns:w=\"" + Wsse() + "\">wspass</w:Password>",
+                 "<w:Password xmlns:w=\"" + Wsse() + "\">********</w:Password>"},
+        EchoCase{"prefixed argument", "<ns2:arg1>clave</ns2:arg1>", "<ns2:arg1>********</ns2:arg1>"},
+        EchoCase{"after an HTML page with a quote left open",
+                 "<html><body><p class=\"x>Error</p></body></html><arg1>clave</arg1>",
+                 "<html><body><p class=\"x>Error</p></body></html><arg1>********</arg1>"},
+        EchoCase{"after a stray <", "<<arg1>clave</arg1>", "<<arg1>********</arg1>"}),
+    casos::PorNombre());
+
+// ---- the note in place of a reply past the gathering bound ----
+
+struct NoteCase {
+    const char* name;
+    std::string content; // the answer's <return>
+};
+
+class GatherNotes : public ServiceFixture, public testing::WithParamInterface<NoteCase> {};
+
+TEST_P(GatherNotes, TheNoteGivesTheSizeOfTheReplyAsReceived)
+{
+    std::string gathered;
+    copies.gathered = &gathered;
+    copies.gatherLimit = 100; // below any reply
+    tracesim::Fault answer;
+    answer.kind = tracesim::FaultKind::Content;
+    answer.text = GetParam().content;
+    sim.ScriptFault(kOpSendAlertaTransacc, 1, answer);
+    const Reply reply = Send(kOpSendAlertaTransacc, RequestSendAlertaTransacc(account, "1"));
+    ASSERT_NE(reply.text.find(GetParam().content), std::string::npos) << reply.text;
+
+    unsigned long noted = 0;
+    unsigned long limit = 0;
+    int end = 0;
+    ASSERT_EQ(std::sscanf(gathered.c_str(),
+                          "<!-- respuesta de %lu bytes no copiada: las respuestas copiadas no pasan de %lu bytes -->%n",
+                          &noted, &limit, &end),
+              2)
+        << gathered;
+    EXPECT_EQ(size_t(end), gathered.size()) << gathered;
+    EXPECT_EQ(noted, reply.text.size());
+    EXPECT_EQ(limit, 100u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, GatherNotes,
+                         testing::Values(NoteCase{"no echo", "<resultado>true</resultado>"},
+                                         NoteCase{"a short password echoed", "<arg1>0</arg1>"},
+                                         NoteCase{"a long password echoed", "<arg1>clave-larga-de-prueba</arg1>"}),
+                         casos::PorNombre());
+
+// ---- copies written at once ----
+
+namespace {
+
+enum class Way {
+    Once,     // WriteCopy
+    KeptOpen, // a CopyFiles that wrote the copy once before and writes it again on its kept file
+};
+
+// A child process that writes one copy; when held, its write stops with half of its bytes written
+// until the test lets it go.
+class Writer {
+public:
+    Writer(const std::filesystem::path& folder, const std::string& name, const std::string& text, Way way, bool held)
+    {
+        if (::pipe(inWrite_) != 0 || ::pipe(letGo_) != 0)
+            ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        pid_ = ::fork();
+        if (pid_ == 0)
+            ::_exit(Run(folder, name, text, way, held));
+        ::close(inWrite_[1]);
+        ::close(letGo_[0]);
+        if (pid_ < 0)
+            ADD_FAILURE() << "fork: " << std::strerror(errno);
+    }
+    ~Writer()
+    {
+        if (pid_ > 0 && !reaped_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(inWrite_[0]);
+        ::close(letGo_[1]);
+    }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    pid_t Pid() const { return pid_; }
+
+    // Whether the child has stopped inside its write, without waiting.
+    bool InWrite()
+    {
+        pollfd ready{inWrite_[0], POLLIN, 0};
+        char byte = 0;
+        if (!inWriteSeen_ && ::poll(&ready, 1, 0) == 1 && ::read(inWrite_[0], &byte, 1) == 1)
+            inWriteSeen_ = true;
+        return inWriteSeen_;
+    }
+
+    // Waits until the child stops inside its write.
+    void WaitInWrite()
+    {
+        if (inWriteSeen_)
+            return;
+        char byte = 0;
+        ASSERT_EQ(::read(inWrite_[0], &byte, 1), 1) << "the writer ended without holding its write";
+        inWriteSeen_ = true;
+    }
+
+    void LetGo() { ASSERT_EQ(::write(letGo_[1], "g", 1), 1); }
+
+    bool Exited()
+    {
+        if (!reaped_ && ::waitpid(pid_, &status_, WNOHANG) == pid_)
+            reaped_ = true;
+        return reaped_;
+    }
+
+    // The child's exit code once it ends: 0 when its copy was written.
+    int Finish()
+    {
+        if (!reaped_ && ::waitpid(pid_, &status_, 0) == pid_)
+            reaped_ = true;
+        return reaped_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+    }
+
+private:
+    int Run(const std::filesystem::path& folder, const std::string& name, const std::string& text, Way way, bool held)
+    {
+        CopyFiles files;
+        if (way == Way::KeptOpen && !files.Write(folder, name, text))
+            return 2;
+        if (held) {
+            SetCopyWriteHookForTests([this] {
+                char byte = 0;
+                if (::write(inWrite_[1], "h", 1) != 1 || ::read(letGo_[0], &byte, 1) != 1)
+                    ::_exit(3);
+            });
+        }
+        const bool written = way == Way::KeptOpen ? files.Write(folder, name, text) : WriteCopy(folder, name, text);
+        return written ? 0 : 1;
+    }
+
+    int inWrite_[2] = {-1, -1};
+    int letGo_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool inWriteSeen_ = false;
+    bool reaped_ = false;
+    int status_ = 0;
+};
+
+// Whether the process waits for a lock of a file (a line "N: -> FLOCK ... WRITE pid ..." of /proc/locks).
+bool WaitsForLock(pid_t pid)
+{
+    std::istringstream locks(ReadFile("/proc/locks"));
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> word{std::istream_iterator<std::string>(words), {}};
+        if (word.size() > 5 && word[1] == "->" && word[5] == std::to_string(pid))
+            return true;
+    }
+    return false;
+}
+
+// The bytes as runs of one byte, "300 's', 1 '\x1A'", so that a mix of two texts reads at a glance.
+std::string Runs(const std::string& bytes)
+{
+    std::string runs;
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t end = std::min(bytes.find_first_not_of(bytes[at], at), bytes.size());
+        char byte[8];
+        std::snprintf(byte, sizeof byte, std::isprint(static_cast<unsigned char>(bytes[at])) ? "'%c'" : "'\\x%02X'",
+                      static_cast<unsigned char>(bytes[at]));
+        runs += (runs.empty() ? "" : ", ") + std::to_string(end - at) + " " + byte;
+        at = end;
+    }
+    return runs;
+}
+
+// Waits until the condition holds (a test that never sees it fails at the end of the bound).
+bool WaitUntil(const std::function<bool()>& condition)
+{
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > bound)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+} // namespace
+
+struct RaceCase {
+    const char* name;
+    bool copyExists;        // our own copy stands under the name before (else each writes a new file)
+    std::string firstText;  // the first writer's, held half-way through its write
+    Way firstWay;
+    std::string secondText; // the second's, started while the first is held
+    Way secondWay;
+    bool secondHeld;        // the second stops in its write too (once it gets there)
+    bool firstWins;         // the text expected: the first's, else the second's
+};
+
+class CopyRaces : public testing::TestWithParam<RaceCase> {};
+
+TEST_P(CopyRaces, TheCopyIsOneOfTheTextsWhole)
+{
+    const RaceCase& c = GetParam();
+    testsupport::TempFolder folder;
+    const std::string name = "SendVentasBri_Req.xml";
+    if (c.copyExists) {
+        ASSERT_TRUE(WriteCopy(folder.Path(), name, std::string(1000, 'v')));
+    }
+
+    Writer first(folder.Path(), name, c.firstText, c.firstWay, true);
+    first.WaitInWrite();
+    Writer second(folder.Path(), name, c.secondText, c.secondWay, c.secondHeld);
+    // The second either ends, stops in its own write or waits for the first's lock.
+    ASSERT_TRUE(WaitUntil([&] { return second.Exited() || second.InWrite() || WaitsForLock(second.Pid()); }));
+    first.LetGo();
+    EXPECT_EQ(first.Finish(), 0);
+    if (c.secondHeld) {
+        second.WaitInWrite();
+        second.LetGo();
+    }
+    EXPECT_EQ(second.Finish(), 0);
+
+    EXPECT_EQ(Runs(ReadFile(folder.Path() / name)), Runs((c.firstWins ? c.firstText : c.secondText) + '\x1A'));
+    struct stat st {};
+    ASSERT_EQ(::stat((folder.Path() / name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+namespace {
+
+const std::string kLong(4000, 'L');
+const std::string kShort(300, 's');
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, CopyRaces,
+    testing::Values(RaceCase{"a long text held, a short one written meanwhile", true, kLong, Way::Once, kShort,
+                             Way::Once, false, false},
+                    RaceCase{"a short text held, a long one written meanwhile", true, kShort, Way::Once, kLong,
+                             Way::Once, false, false},
+                    RaceCase{"both held, the second once it gets into its write", true, kLong, Way::Once, kShort,
+                             Way::Once, true, false},
+                    RaceCase{"a kept file held, a copy written meanwhile", true, kLong, Way::KeptOpen, kShort,
+                             Way::Once, false, false},
+                    RaceCase{"a copy held, a kept file written meanwhile", true, kShort, Way::Once, kLong,
+                             Way::KeptOpen, false, false},
+                    RaceCase{"no copy yet: the held new file is renamed last", false, kLong, Way::Once, kShort,
+                             Way::Once, false, true}),
+    casos::PorNombre());

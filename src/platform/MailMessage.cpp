@@ -229,6 +229,68 @@ std::string AddressHeader(const std::string& name, const std::vector<MailAddress
     return FoldedHeader(name, tokens);
 }
 
+// Whether a byte stands for itself in an RFC 2231 extended value (a token character but "*", "'", "%").
+bool IsAttributeChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("!#$&+-.^_`{|}~").find(c) != std::string_view::npos;
+}
+
+// The bytes of `text` that stand for themselves in an extended value, the others as "%HH"; one piece
+// per character, so that a cut between pieces never splits a UTF-8 sequence.
+std::vector<std::string> PercentEncodedCharacters(std::string_view text)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::vector<std::string> pieces;
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        std::string encoded = IsAttributeChar(c) ? std::string(1, c) : std::string{'%', digits[byte >> 4], digits[byte & 15]};
+        if ((byte & 0xC0) == 0x80 && !pieces.empty())
+            pieces.back() += encoded;
+        else
+            pieces.push_back(std::move(encoded));
+    }
+    return pieces;
+}
+
+constexpr std::size_t kLongestExtendedValue = 60; // of one continuation, so that each fits a line
+
+// The parameter `name` holding `value`: printable ASCII as a quoted string ("\" and '"' escaped),
+// other text as an RFC 2231 extended value in UTF-8, in continuations when long (RFC 2231 sections 3
+// and 4). One token per parameter, each but the last followed by ";".
+std::vector<std::string> ParameterTokens(const std::string& name, std::string_view value)
+{
+    if (IsPrintableAscii(value)) {
+        std::string quoted = name + "=\"";
+        for (char c : value) {
+            if (c == '"' || c == '\\')
+                quoted += '\\';
+            quoted += c;
+        }
+        return {quoted + "\""};
+    }
+    std::vector<std::string> sections{"UTF-8''"};
+    for (const std::string& piece : PercentEncodedCharacters(value)) {
+        if (sections.back().size() + piece.size() > kLongestExtendedValue)
+            sections.emplace_back();
+        sections.back() += piece;
+    }
+    if (sections.size() == 1)
+        return {name + "*=" + sections.front()};
+    std::vector<std::string> tokens;
+    for (std::size_t i = 0; i < sections.size(); ++i)
+        tokens.push_back(name + "*" + std::to_string(i) + "*=" + sections[i] + (i + 1 < sections.size() ? ";" : ""));
+    return tokens;
+}
+
+// The Content-Disposition header of an attachment named `fileName`, folded as other headers are.
+std::string AttachmentDisposition(const std::string& fileName)
+{
+    std::vector<std::string> tokens{"attachment;"};
+    for (std::string& token : ParameterTokens("filename", fileName))
+        tokens.push_back(std::move(token));
+    return FoldedHeader("Content-Disposition", tokens);
+}
+
 // The date as RFC 5322 writes it, with the local offset: "Tue, 15 Dec 2026 09:15:44 -0300".
 std::string DateHeaderValue(const QDateTime& moment)
 {
@@ -331,6 +393,8 @@ bool MailMessage::Fail(std::string text)
 
 bool MailMessage::AddAttachment(const std::string& path)
 {
+    if (HasControl(std::filesystem::path(path).filename().string()))
+        return Fail("a line break or control character in the name of the attachment " + Shown(path));
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error) || !std::ifstream(path).good())
         return Fail("no readable file " + path);
@@ -425,6 +489,13 @@ bool MailMessage::Send()
         curl_mimepart* part = curl_mime_addpart(mime.get());
         if (!part || curl_mime_filedata(part, path.c_str()) != CURLE_OK)
             return Fail("cannot attach " + path);
+        // The file's name goes in a header of ours, encoded where it needs to be; libcurl then writes
+        // no Content-Disposition of its own.
+        CurlPtr<curl_slist> partHeaders;
+        if (!Append(partHeaders, AttachmentDisposition(std::filesystem::path(path).filename().string())))
+            return Fail("out of memory");
+        if (rc == CURLE_OK && (rc = curl_mime_headers(part, partHeaders.get(), 1)) == CURLE_OK)
+            partHeaders.release(); // the part owns the list
         if (rc == CURLE_OK)
             rc = curl_mime_encoder(part, "base64");
     }

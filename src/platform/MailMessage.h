@@ -24,7 +24,8 @@ struct MailConfiguration {
 // verified. Every address field must hold addresses only ("a@b.c" or "Name <a@b.c>", separated by ","
 // or ";"): a line break or anything else refuses the message before a connection is made, so the
 // envelope holds exactly the addresses written. The message carries Date and Message-ID; a subject
-// with characters beyond ASCII goes as RFC 2047 encoded words, folded. With authentication the connection must be TLS (SMTPS, or STARTTLS that the server
+// with characters beyond ASCII goes as RFC 2047 encoded words, folded; an attachment's file name as
+// a quoted string, or beyond ASCII as an RFC 2231 value in UTF-8. With authentication the connection must be TLS (SMTPS, or STARTTLS that the server
 // offers): a password never goes over a plain connection. Without authentication a server that offers
 // no STARTTLS is spoken to in the clear (a local relay).
 //
@@ -42,7 +43,8 @@ public:
     std::string subject;
     std::string textBody;
 
-    // Adds a file as an attachment; false when it is not a readable file.
+    // Adds a file as an attachment; false when its name holds a control character (a line break
+    // among them) or it is not a readable file.
     bool AddAttachment(const std::string& path);
     const std::vector<std::string>& Attachments() const { return attachments_; }
     bool Send();

@@ -371,10 +371,7 @@ void CdxFile::Commit()
             WritePages();
         }
     } catch (...) {
-        broken_ = true;
-        brokenText_ = QStringLiteral("%1: index is damaged: a write of it failed").arg(path_);
-        Unlock();
-        DropSession();
+        Abandon(QStringLiteral("a write of it failed"));
         throw;
     }
     undo_.clear();
@@ -412,9 +409,17 @@ void CdxFile::Abort()
     }
 }
 
+void CdxFile::Abandon(const QString& why)
+{
+    broken_ = true;
+    brokenText_ = QStringLiteral("%1: index is damaged: %2").arg(path_, why);
+    Unlock();
+    DropSession();
+}
+
 void CdxFile::Flush()
 {
-    if (shared_ || fd_ < 0)
+    if (shared_ || fd_ < 0 || broken_)
         return;
     try {
         WritePages();

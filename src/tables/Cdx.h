@@ -96,7 +96,11 @@ public:
     void MarkUpdating();
     void Commit();
     void Abort();
-    // Writes what an exclusive table kept in memory and clears the update mark.
+    // Gives up a change whose row the table may hold already: the update mark stays set, as a writer
+    // that died half-way leaves it, so the next open (or change) rebuilds every tag from the table;
+    // this index takes no more writes.
+    void Abandon(const QString& why);
+    // Writes what an exclusive table kept in memory and clears the update mark (nothing once given up).
     void Flush();
     // At open: takes the lock to see whether a writer died half-way, and rebuilds if so.
     void Recover();

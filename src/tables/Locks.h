@@ -26,12 +26,13 @@
 // - After taking the share byte the opener checks that the path still names the file it locked
 //   (a pack renames a new file over the old one); if not, it opens again.
 // - An append holds the header byte from Append() until its row is written (the next move, Commit,
-//   UnlockAll or Close), and writes it so that no reader sees it blank or half-written, or refuses
-//   the table: first the row behind an end mark where its flag goes, followed by the end mark and
-//   the pending mark of Dbf.h (PendingTail); then the row's flag; then the raised count. Killed
-//   before the count, readers that trust the count see the table as it was and readers that stop at
-//   the end mark see it as it was or with the whole new row, which the next append writes over;
-//   killed after it, the row is the table's. The pending mark left past the end mark, where no reader
+//   UnlockAll or Close), and writes it so that no reader sees it blank or half-written, sees it live
+//   past the count, or refuses the table: first the row behind an end mark where its flag goes,
+//   followed by the end mark and the pending mark of Dbf.h (PendingTail); then the flag '*' (deleted);
+//   then the raised count; last the row's own flag. Killed before the count, readers that trust the
+//   count see the table as it was and readers that stop at the end mark see it as it was or with the
+//   new row deleted, which the next append writes over; killed after it, the row is the table's,
+//   deleted until its flag is written. The pending mark left past the end mark, where no reader
 //   looks, is cut off at Commit and Close (under the header byte in a shared table), not after every
 //   append.
 // - A whole row past the count without the pending mark is a header that counts too few rows: the

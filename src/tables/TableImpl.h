@@ -26,6 +26,7 @@ inline constexpr uint32_t kCacheBytes = 256 * 1024; // read-ahead of an exclusiv
 inline constexpr size_t kPackChunk = 1 << 20;
 inline constexpr size_t kScanChunk = 1 << 20; // rows read at once by ScanVisible
 inline constexpr char kEndMark = 0x1A;
+inline constexpr char kDeletedFlag = '*';
 
 bool IsBusy(int err);
 bool Exists(FileIo& io, const std::string& path);
@@ -194,18 +195,20 @@ struct Table::Impl {
         headerLocked = false;
     }
 
-    // Writes the row added by Append in the order Locks.h gives, then lets the append lock go.
+    // Writes the row added by Append in the order Locks.h gives, then lets the append lock go. When
+    // only the last write (the row's own flag) fails, the row stays counted and marked deleted.
     void WriteAppended()
     {
         const uint32_t n = appending;
         const QDate today = platform::Clock::Today();
         try {
-            // The row goes in behind an end mark, and its flag after it, so that a write cut short
-            // never leaves part of a row where readers that stop at the end mark would read it.
+            // The row goes in behind an end mark, so that a write cut short never leaves part of a
+            // row where readers that stop at the end mark would read it; then it is marked deleted
+            // and counted, so that no reader sees it live before the count takes it in.
             QByteArray row = buf + PendingTail(n);
             row[0] = kEndMark;
             WriteExact(row.constData(), size_t(row.size()), RecordOffset(n));
-            WriteExact(buf.constData(), 1, RecordOffset(n));
+            WriteExact(&kDeletedFlag, 1, RecordOffset(n));
             const QByteArray dc = DateAndCount(*shape, today, n);
             WriteExact(dc.constData(), size_t(dc.size()), 1);
         } catch (...) {
@@ -216,6 +219,14 @@ struct Table::Impl {
         dirty = false;
         lastUpdate = today;
         tailLeft = true;
+        try {
+            if (buf[0] != kDeletedFlag)
+                WriteExact(buf.constData(), 1, RecordOffset(n));
+        } catch (...) {
+            buf[0] = kDeletedFlag; // as the file holds it
+            UnlockHeader();
+            throw;
+        }
         UnlockHeader();
     }
 

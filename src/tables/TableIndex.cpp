@@ -61,10 +61,12 @@ RowSource Table::Impl::RowsOf(int file, uint32_t rows)
 
 // The row's keys are worked out and every page they change is read and checked first; only then are
 // the update mark, the row and the pages written (see Cdx.h). A refused or failed index change drops
-// the row's changes, so the table never holds a row its index does not.
+// the row's changes, so the table never holds a row its index does not. A new row is written marked
+// deleted and then flagged as it is (Locks.h); its keys are those of the row as it ends.
 void Table::Impl::FlushIndexed()
 {
-    const uint32_t n = appending ? appending : recno;
+    const bool adding = appending != 0;
+    const uint32_t n = adding ? appending : recno;
     const auto changes = cdx->ChangesFor(appending ? nullptr : original.constData(), buf.constData());
     if (changes.empty()) {
         WriteRow();
@@ -87,7 +89,10 @@ void Table::Impl::FlushIndexed()
         cdx->MarkUpdating();
         WriteRow();
     } catch (...) {
-        cdx->Abort();
+        if (adding && n <= count) // the new row stands, marked deleted: the tags are rebuilt from the table
+            cdx->Abandon(QStringLiteral("the flag of new row %1 could not be written").arg(n));
+        else
+            cdx->Abort();
         throw;
     }
     cdx->Commit();

@@ -112,6 +112,84 @@ TEST(MailMessage, RejectsMissingAttachmentsAndHeaderInjection)
     EXPECT_FALSE(mail.Send());
 }
 
+// A control character in an attachment's file name would end the part's header line and start
+// headers of its own: the attachment is refused, naming it, and the message goes without it.
+TEST(MailMessage, RefusesAttachmentsNamedWithControlCharacters)
+{
+    const std::string names[] = {
+        "inj\r\nX-Injected: yes\r\n\r\nHELLO.docx", "salto\nde linea.docx", "retorno\r.docx",
+        "tab\tulador.docx", "\x01inicio.docx", "borrar\x7f.docx",
+    };
+    SmtpSink sink(SmtpSink::Tls::None);
+    QTemporaryDir dir;
+    for (const std::string& name : names) {
+        const std::string path = WriteFile(dir, name.c_str(), "contenido");
+        ASSERT_TRUE(QFile::exists(QString::fromStdString(path))) << path;
+        MailMessage mail = Message(sink, false, "", "");
+        EXPECT_FALSE(mail.AddAttachment(path)) << path;
+        EXPECT_TRUE(mail.Attachments().empty()) << path;
+        EXPECT_EQ(mail.LastError().rfind("a line break or control character in the name of the attachment ", 0), 0u)
+            << mail.LastError();
+        const std::string shown = QString::fromStdString(name)
+                                      .replace("\r", "\\x0D")
+                                      .replace("\n", "\\x0A")
+                                      .replace("\t", "\\x09")
+                                      .replace("\x01", "\\x01")
+                                      .replace("\x7f", "\\x7F")
+                                      .toStdString();
+        EXPECT_NE(mail.LastError().find(shown), std::string::npos) << mail.LastError();
+    }
+    EXPECT_TRUE(sink.Messages().isEmpty());
+}
+
+// File names beyond ASCII, or with quotes, backslashes and semicolons, come back exactly as they are
+// from a standard MIME reader; each attachment's content with them.
+TEST(MailMessage, AttachmentNamesComeBackAsTheyAre)
+{
+    const std::string names[] = {
+        "Remisión Ñandú.docx",
+        "informe \"final\" de c:\\ventas; copia.docx",
+        "HISTORICO DE TRANSACCIONES_140316.docx",
+        "Listado de transacciones pendientes de confirmación — Farmacia Güemes, sucursal Ñuñoa, año 2026 "
+        "(€ ½).docx",
+        "配送の記録 100%.pdf",
+        "a'b*c%d=e.txt",
+    };
+    SmtpSink sink(SmtpSink::Tls::None);
+    QTemporaryDir dir;
+    MailMessage mail = Message(sink, false, "", "");
+    QStringList expected;
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        ASSERT_TRUE(mail.AddAttachment(WriteFile(dir, names[i].c_str(), QByteArray::number(qulonglong(i))))) << mail.LastError();
+        expected << QString::fromStdString(names[i]);
+    }
+    ASSERT_TRUE(mail.Send()) << mail.LastError();
+
+    QTemporaryDir received;
+    const CorreoRecibido read = CorreoRecibido::Lee(sink.MessageFiles().last(), received.path());
+    ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+    EXPECT_TRUE(read.defects.isEmpty()) << read.defects.join(", ").toStdString();
+    EXPECT_EQ(read.fileNames, expected);
+    ASSERT_EQ(read.attachments.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QFile file(read.attachments[i]);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << read.attachments[i].toStdString();
+        EXPECT_EQ(file.readAll(), QByteArray::number(i)) << expected[i].toStdString();
+    }
+    const QString message = sink.Messages().last();
+    EXPECT_TRUE(message.contains("filename=\"HISTORICO DE TRANSACCIONES_140316.docx\""));
+    EXPECT_TRUE(message.contains("filename*=UTF-8''Remisi%C3%B3n%20%C3%91and%C3%BA.docx"));
+    int fields = 0;
+    bool inField = false;
+    for (const QString& line : message.split("\r\n")) {
+        inField = line.startsWith("Content-Disposition: ") || (inField && line.startsWith(' '));
+        fields += line.startsWith("Content-Disposition: ");
+        if (inField)
+            EXPECT_LE(line.size(), 76) << line.toStdString();
+    }
+    EXPECT_EQ(fields, expected.size());
+}
+
 TEST(MailMessage, AddressesOfAList)
 {
     EXPECT_EQ(platform::MailAddresses(" a@x ; Be <b@y>,, c@z  "), (std::vector<std::string>{"a@x", "b@y", "c@z"}));

@@ -317,6 +317,45 @@ private slots:
         QCOMPARE(desk.Sounds().size(), 1);
     }
 
+    // An attachment whose name holds a line break: the send-failure box, the failure naming the
+    // attachment, and nothing reaches the server. The next send, of a name beyond ASCII, arrives with
+    // the name as it is.
+    void attachmentNamedWithALineBreakIsRefused()
+    {
+        SmtpSink sink(SmtpSink::Tls::StartTls, "usuario", "clave");
+        QTemporaryDir dir;
+        const QString inyectado = Archivo(dir, QStringLiteral("inj\r\nX-Injected: yes\r\n\r\nHELLO.docx"), "uno");
+        const QString acentuado = Archivo(dir, QStringLiteral("Remisión Ñandú.docx"), "dos");
+        kit::ScriptedDesk desk;
+        kit::DeskScope scope(desk);
+        desk.QueueDialog("email", [&](kit::Dialog& d) {
+            Rellena(d, sink.Port(), [&](Datos& x) { x.adjuntos = inyectado; });
+            d.Button(4011)->click();
+            QVERIFY(d.IsOpen());
+            QVERIFY(Estado(d).isEmpty());
+            Rellena(d, sink.Port(), [&](Datos& x) { x.adjuntos = acentuado; });
+            d.Button(4011)->click();
+        });
+        reports::FormularioEmail({}, nullptr);
+
+        QCOMPARE(desk.Boxes().size(), 1);
+        QCOMPARE(desk.Boxes()[0].kind, kit::BoxKind::Stop);
+        QCOMPARE(desk.Boxes()[0].title, QStringLiteral(" ERROR DE ENVIO"));
+        QCOMPARE(desk.Boxes()[0].text, kSinEnviar);
+        QCOMPARE(Enviados().size(), 2);
+        const QString falla = QString::fromStdString(Enviados()[0].falla);
+        QVERIFY2(falla.contains("name of the attachment") && falla.contains("inj\\x0D\\x0AX-Injected: yes"), qPrintable(falla));
+        QVERIFY(Enviados()[0].adjuntos.empty());
+        QVERIFY(Enviados()[1].falla.empty());
+        QCOMPARE(sink.Logins(), QStringLiteral("PLAIN tls=True ok=True\n"));
+        QCOMPARE(sink.MessageFiles().size(), 1);
+        const CorreoRecibido correo = CorreoRecibido::Lee(sink.MessageFiles().first());
+        QVERIFY2(correo.error.isEmpty(), qPrintable(correo.error));
+        QVERIFY2(correo.defects.isEmpty(), qPrintable(correo.defects.join(", ")));
+        QCOMPARE(correo.fileNames, QStringList({QStringLiteral("Remisión Ñandú.docx")}));
+        QVERIFY(!sink.Messages()[0].contains("X-Injected"));
+    }
+
     // A line break (CR, LF, CR LF) or a text that is not an address in the sender, the recipients or
     // the blind copies: the form's send-failure box and nothing reaches the server; the addresses
     // the form shows are then exactly the envelope's.

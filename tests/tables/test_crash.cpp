@@ -1,7 +1,8 @@
 // Appends ended at every file call of their path and killed at random moments: every row reported
 // written is there once, no row is blank or half-written, and the table opens. Readers that trust the
-// header count see the table as it was or with the whole new row; readers that stop at the end mark
-// see the same, or the whole row of the append cut short after it. python3-dbf and dbfread read it so.
+// header count and readers that stop at the end mark list the same live rows: the table as it was or
+// with the whole new row; an append cut short leaves at most its row marked deleted. python3-dbf and
+// dbfread read it so.
 #include "support/FaultyIo.h"
 #include "support/TableTestKit.h"
 
@@ -25,6 +26,46 @@ namespace {
 
 QString Pad(int key) { return QString("row %1").arg(key); }
 QString Note(int key) { return QString("note of %1 ").repeated(1 + key % 5).arg(key); }
+
+// The live rows of a table ("KEY|PAD", and "|NOTE" when it has one) as each reader lists them.
+struct LiveRows {
+    QStringList engine, pythonDbf, dbfread;
+};
+
+LiveRows ReadLiveRows(const QString& path, const std::string& when)
+{
+    LiveRows rows;
+    {
+        auto t = Table::Open(path, OpenMode::Shared); // deleted rows hidden
+        const bool memo = t->FieldIndex("NOTE") >= 0;
+        for (t->GoTop(); !t->Eof(); t->Skip())
+            rows.engine << QString("%1|%2").arg(int(t->Number("KEY"))).arg(t->Text("PAD").trimmed()) +
+                               (memo ? "|" + t->Text("NOTE") : QString());
+    }
+    // python3-dbf lists every row the count gives (deleted ones too), dbfread the rows up to the end
+    // mark that are not deleted.
+    const QString script = QStringLiteral(R"(
+import dbf, dbfread
+path = %1
+def line(reader, key, pad, note):
+    print('%s|%d|%s' % (reader, int(key), pad.rstrip()) + ('' if note is None else '|' + note))
+t = dbf.Table(path)
+t.open(dbf.READ_ONLY)
+memo = 'note' in t.field_names
+for r in t:
+    if not dbf.is_deleted(r):
+        line('dbf', r.key, r.pad, r.note if memo else None)
+t.close()
+for r in dbfread.DBF(path):
+    line('dbfread', r['KEY'], r['PAD'], r['NOTE'] if memo else None)
+)")
+                               .arg("'" + path + "'");
+    QString out;
+    EXPECT_EQ(testkit::Python(script, &out), 0) << when << ": " << out.toStdString();
+    for (const QString& line : out.split('\n', Qt::SkipEmptyParts))
+        (line.startsWith("dbfread|") ? rows.dbfread : rows.pythonDbf) << line.section('|', 1);
+    return rows;
+}
 
 class AppendCrash : public ::testing::TestWithParam<OpenMode> {
 protected:
@@ -87,26 +128,29 @@ protected:
     {
         tables::TableOptions all;
         all.hideDeleted = false;
-        std::set<int> keys;
+        std::set<int> keys, deleted;
         {
             auto t = Table::Open(Path(), OpenMode::Shared, all);
             for (t->GoTop(); !t->Eof(); t->Skip()) {
                 const int key = int(t->Number("KEY"));
                 EXPECT_GT(key, 0) << when << ": blank row " << t->RecNo();
-                EXPECT_FALSE(t->Deleted()) << when;
+                if (t->Deleted()) // an append cut short after its count
+                    deleted.insert(key);
                 EXPECT_EQ(t->Text("PAD").trimmed(), Pad(key)) << when;
                 EXPECT_EQ(t->Text("NOTE"), Note(key)) << when;
                 EXPECT_TRUE(keys.insert(key).second) << when << ": key " << key << " twice";
             }
         }
-        for (int key : reported)
+        for (int key : reported) {
             EXPECT_TRUE(keys.count(key)) << when << ": reported key " << key << " missing";
+            EXPECT_FALSE(deleted.count(key)) << when << ": reported key " << key << " deleted";
+        }
         ExpectEndMarkAgrees(keys.size(), when);
         return keys.empty() ? 0 : *keys.rbegin();
     }
 
     // A reader that stops at the first row starting with the end mark sees the rows the count gives,
-    // or one more (an append ended before raising the count), each of them whole.
+    // or one more marked deleted (an append ended before raising the count), each of them whole.
     void ExpectEndMarkAgrees(size_t counted, const std::string& when)
     {
         const QByteArray bytes = testkit::ReadFile(Path() + ".dbf");
@@ -123,45 +167,16 @@ protected:
         }
         EXPECT_TRUE(scanned == count || scanned == count + 1) << when << ": " << scanned << " rows before the end mark, "
                                                               << count << " counted";
+        if (scanned == count + 1)
+            EXPECT_EQ(bytes[hl + qsizetype(count) * rl], '*') << when << ": a live row past the count";
     }
 
-    // python3-dbf opens the table and reads every row the count gives; dbfread reads every row to the
-    // end mark: both give ours in order, dbfread perhaps with the whole row of an append cut short.
+    // python3-dbf, dbfread and the engine list the same live rows.
     void ExpectOtherReadersAgree(const std::string& when)
     {
-        tables::TableOptions all;
-        all.hideDeleted = false;
-        QStringList ours;
-        {
-            auto t = Table::Open(Path(), OpenMode::Shared, all);
-            for (t->GoTop(); !t->Eof(); t->Skip())
-                ours << QString("%1|%2|%3").arg(int(t->Number("KEY"))).arg(t->Text("PAD").trimmed(), t->Text("NOTE"));
-        }
-        const QString script = QStringLiteral(R"(
-import dbf, dbfread
-path = %1
-t = dbf.Table(path)
-t.open(dbf.READ_ONLY)
-for r in t:
-    print('dbf|%d|%s|%s' % (int(r.key), r.pad.rstrip(), r.note))
-t.close()
-for r in dbfread.DBF(path):
-    print('dbfread|%d|%s|%s' % (int(r['KEY']), r['PAD'].rstrip(), r['NOTE']))
-)")
-                                   .arg("'" + Path() + ".dbf'");
-        QString out;
-        ASSERT_EQ(testkit::Python(script, &out), 0) << when << ": " << out.toStdString();
-        QStringList theirs[2];
-        for (const QString& line : out.split('\n', Qt::SkipEmptyParts))
-            theirs[line.startsWith("dbfread|") ? 1 : 0] << line.section('|', 1);
-        EXPECT_EQ(theirs[0], ours) << when << ": python3-dbf read\n" << out.toStdString();
-        QStringList stopped = theirs[1];
-        if (stopped.size() == ours.size() + 1) { // the append cut short: its row is whole
-            const int key = stopped.last().section('|', 0, 0).toInt();
-            EXPECT_EQ(stopped.last(), QString("%1|%2|%3").arg(key).arg(Pad(key), Note(key))) << when;
-            stopped.removeLast();
-        }
-        EXPECT_EQ(stopped, ours) << when << ": dbfread read\n" << out.toStdString();
+        const LiveRows rows = ReadLiveRows(Path() + ".dbf", when);
+        EXPECT_EQ(rows.pythonDbf, rows.engine) << when << ": python3-dbf read";
+        EXPECT_EQ(rows.dbfread, rows.engine) << when << ": dbfread read";
     }
 
     QTemporaryDir dir;
@@ -200,7 +215,7 @@ TEST_P(AppendCrash, OtherReadersReadItAfterAKillAtEveryWrite)
         if (HasFailure())
             return;
     }
-    EXPECT_GT(ended, 8); // each row: its memo, the row, its flag, the count, the cut
+    EXPECT_GT(ended, 10); // each row: its memo, the row, its deleted flag, the count, its flag, the cut
 }
 
 TEST_P(AppendCrash, KilledAtRandom)
@@ -223,6 +238,92 @@ TEST_P(AppendCrash, KilledAtRandom)
     }
     EXPECT_GT(next, 25); // each round wrote a row at least
 }
+
+// An append of row 3 to a two-row table killed after each of its writes: the header count, the new
+// row's flag, and the live rows every reader lists; the next append then goes over a row the count
+// does not take in, or after one it does.
+class AppendKillPoint : public ::testing::TestWithParam<OpenMode> {};
+
+TEST_P(AppendKillPoint, EveryReaderListsTheSameLiveRows)
+{
+    struct KillPoint {
+        const char* after;
+        long writes;     // the append's writes done before the kill
+        uint32_t counted;
+        char flag;       // of the new row
+        bool live;       // the new row is listed
+    };
+    const KillPoint points[] = {
+        {"the row behind the end mark", 1, 2, '\x1A', false},
+        {"its deleted flag", 2, 2, '*', false},
+        {"the raised count", 3, 3, '*', false},
+        {"its own flag", 4, 3, ' ', true},
+    };
+    for (const KillPoint& point : points) {
+        const std::string when = std::string("killed after ") + point.after;
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/kp";
+        Table::Create(path, {{"KEY", 'N', 8, 0}, {"PAD", 'C', 40, 0}}, tables::Format::FoxPro2);
+        {
+            auto t = Table::Open(path, OpenMode::Shared);
+            for (int key = 1; key <= 2; ++key) {
+                ASSERT_TRUE(t->Append());
+                t->Put("KEY", key);
+                t->Put("PAD", Pad(key));
+            }
+        }
+        const pid_t pid = fork();
+        if (pid == 0) {
+            auto io = std::make_shared<FaultyIo>();
+            tables::TableOptions o;
+            o.io = io;
+            auto t = Table::Open(path, GetParam(), o);
+            io->Arm(point.writes + 1, FaultyIo::Action::Die, FaultyIo::kWrites);
+            if (!t->Append())
+                _exit(4);
+            t->Put("KEY", 3);
+            t->Put("PAD", Pad(3));
+            t->UnlockAll();
+            t->Close();
+            _exit(3);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << when << ": child status " << status;
+
+        const QByteArray bytes = testkit::ReadFile(path + ".dbf");
+        const auto* u = reinterpret_cast<const uchar*>(bytes.constData());
+        const uint16_t hl = qFromLittleEndian<quint16>(u + 8);
+        const uint16_t rl = qFromLittleEndian<quint16>(u + 10);
+        EXPECT_EQ(qFromLittleEndian<quint32>(u + 4), point.counted) << when;
+        ASSERT_GT(bytes.size(), hl + 2 * rl) << when;
+        EXPECT_EQ(bytes[hl + 2 * rl], point.flag) << when;
+
+        QStringList expected{"1|" + Pad(1), "2|" + Pad(2)};
+        if (point.live)
+            expected << "3|" + Pad(3);
+        LiveRows rows = ReadLiveRows(path + ".dbf", when);
+        EXPECT_EQ(rows.engine, expected) << when;
+        EXPECT_EQ(rows.pythonDbf, expected) << when << ": python3-dbf read";
+        EXPECT_EQ(rows.dbfread, expected) << when << ": dbfread read";
+
+        {
+            auto t = Table::Open(path, OpenMode::Shared);
+            ASSERT_TRUE(t->Append()) << when;
+            EXPECT_EQ(t->RecNo(), point.counted + 1) << when;
+            t->Put("KEY", 4);
+            t->Put("PAD", Pad(4));
+        }
+        expected << "4|" + Pad(4);
+        rows = ReadLiveRows(path + ".dbf", when + ", then appended to");
+        EXPECT_EQ(rows.engine, expected) << when;
+        EXPECT_EQ(rows.pythonDbf, expected) << when << ": python3-dbf read";
+        EXPECT_EQ(rows.dbfread, expected) << when << ": dbfread read";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Opens, AppendKillPoint, ::testing::Values(OpenMode::Shared, OpenMode::Exclusive),
+                         [](const auto& info) { return info.param == OpenMode::Shared ? "Shared" : "Exclusive"; });
 
 INSTANTIATE_TEST_SUITE_P(Opens, AppendCrash, ::testing::Values(OpenMode::Shared, OpenMode::Exclusive),
                          [](const auto& info) { return info.param == OpenMode::Shared ? "Shared" : "Exclusive"; });

@@ -9,6 +9,7 @@
 #include "tables/Table.h"
 
 #include <QDir>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -57,7 +58,19 @@ protected:
         EXPECT_TRUE(after.isEmpty()) << when << ": after an open: " << after.toStdString();
     }
 
-    std::vector<testkit::IndexedTag> tags = testkit::UsualTags();
+    // The usual tags and one of the live rows: a new row, written marked deleted before its own flag,
+    // goes in as a live row.
+    static std::vector<testkit::IndexedTag> Tags()
+    {
+        std::vector<testkit::IndexedTag> tags = testkit::UsualTags();
+        testkit::IndexedTag live = testkit::FieldTag("LIVE", "CODE", 'C', 4);
+        live.forText = ".NOT. DELETED()";
+        live.passes = [](const tables::Record& r) { return !r.Deleted(); };
+        tags.push_back(live);
+        return tags;
+    }
+
+    std::vector<testkit::IndexedTag> tags = Tags();
     QTemporaryDir dir;
 };
 
@@ -92,6 +105,52 @@ TEST_P(IndexCrash, EndedAtEveryWriteOfAChange)
             return;
     }
     EXPECT_GT(ended, 5);
+}
+
+// An append whose n-th write fails, for every n: the failure is reported, the index is in step or
+// marked, and after the next open the new row is missing, live, or (its own flag not written)
+// deleted, with every tag in step.
+TEST_P(IndexCrash, AppendFailedAtEveryWrite)
+{
+    testkit::MakeIndexedTable(Path(), 30, tags, {3, 3});
+    auto io = std::make_shared<FaultyIo>();
+    tables::TableOptions o;
+    o.io = io;
+    o.hideDeleted = false;
+    long failed = 0;
+    int leftDeleted = 0;
+    bool finished = false;
+    for (long at = 1; !finished && at < 100; ++at) {
+        const std::string when = "write " + std::to_string(at) + " failed";
+        const uint32_t before = Table::Open(Path(), OpenMode::Shared, o)->RecCount();
+        try {
+            auto t = Table::Open(Path(), GetParam(), o);
+            io->Arm(at, FaultyIo::Action::Fail, FaultyIo::kWrites);
+            ASSERT_TRUE(t->Append()) << when;
+            testkit::FillRow(*t, 200 + int(at));
+            t->UnlockAll();
+            t->Close();
+            finished = true;
+        } catch (const tables::TableError& e) {
+            ++failed;
+            EXPECT_TRUE(e.message().contains(QString::fromLocal8Bit(strerror(EIO)))) << when << ": " << e.message().toStdString();
+        }
+        io->Disarm();
+        ExpectWhole(when, true);
+        auto t = Table::Open(Path(), OpenMode::Shared, o);
+        EXPECT_TRUE(t->RecCount() == before || t->RecCount() == before + 1) << when;
+        if (t->RecCount() > before) {
+            t->GoTo(t->RecCount());
+            EXPECT_EQ(t->Text("NAME").trimmed(), QString("name %1").arg((200 + at) % 7)) << when;
+            EXPECT_FALSE(finished && t->Deleted()) << when;
+            leftDeleted += t->Deleted();
+        }
+        if (HasFailure())
+            return;
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GT(failed, 4); // the mark, the row, its deleted flag, the count, its flag, the pages
+    EXPECT_EQ(leftDeleted, 1); // its own flag
 }
 
 // A pack needs the table exclusively, so it runs on exclusive opens only.

@@ -17,6 +17,7 @@ struct CorreoRecibido {
     QStringList toNames;  // their display names, decoded
     QStringList defects;  // what the reader found wrong, in the message or a header
     QStringList attachments; // files written into the folder given
+    QStringList fileNames;   // the file name of each part that names one (get_filename), in order
     QString error;        // set when the message could not be read
 
     // Reads the message file `eml`; attachments go into `folder` (none written when it is empty).
@@ -43,14 +44,19 @@ to = m['To']
 out['to'] = [a.addr_spec for a in to.addresses] if to else []
 out['to_names'] = [a.display_name for a in to.addresses] if to else []
 files = []
+names = []
 for part in m.walk():
     name = part.get_filename()
+    if name:
+        names.append(name)
+        out['defects'] += ['Content-Disposition: %s' % type(d).__name__ for d in part['Content-Disposition'].defects]
     if name and len(sys.argv) > 2 and sys.argv[2]:
         path = os.path.join(sys.argv[2], name)
         with open(path, 'wb') as f:
             f.write(part.get_payload(decode=True))
         files.append(path)
 out['attachments'] = files
+out['file_names'] = names
 print(json.dumps(out))
 )";
         QProcess python;
@@ -75,6 +81,7 @@ print(json.dumps(out))
         correo.toNames = lista("to_names");
         correo.defects = lista("defects");
         correo.attachments = lista("attachments");
+        correo.fileNames = lista("file_names");
         return correo;
     }
 };

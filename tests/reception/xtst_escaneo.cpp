@@ -171,7 +171,7 @@ private slots:
                           .Espera([&mesa] { return mesa.CajasActivadas() >= 1; })
                           .Tecla("Return"));
             QVERIFY(x.Termino());
-            QTRY_VERIFY(QApplication::focusWidget() == d.Field(kEscaneo) && !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+            QTRY_VERIFY(QApplication::focusWidget() == d.Field(kEscaneo) && !mesa.CajaActiva());
             titulosTrasElRechazo = Titulos(mesa);
             limpiarAbajo = limpiar->isDown();
             // The next click acts, once: its question, answered No.
@@ -180,7 +180,7 @@ private slots:
                           .Espera([&mesa] { return mesa.CajasActivadas() >= 2; })
                           .Tecla("Escape"));
             QVERIFY(x.Termino());
-            QTRY_VERIFY(!qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+            QTRY_VERIFY(!qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) && !mesa.CajaActiva());
 
             // An unknown origin GLN, then Salir held down until the box shows: "add GLN?" answered No,
             // and the screen closes.

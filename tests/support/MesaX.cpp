@@ -46,7 +46,12 @@ void MesaX::DialogOpened(kit::Dialog& dialog)
 
 bool MesaX::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate && qobject_cast<QMessageBox*>(watched))
+    if (event->type() != QEvent::WindowActivate || !watched->isWidgetType() ||
+        !static_cast<QWidget*>(watched)->isWindow())
+        return false;
+    const bool caja = qobject_cast<QMessageBox*>(watched) != nullptr;
+    cajaActiva_ = caja;
+    if (caja)
         ++activadas_;
     return false;
 }

@@ -29,6 +29,9 @@ public:
     // The number of boxes that have become the active window so far; a script reads it from the
     // thread that types (GuionX::Espera) to answer a box once the user could see it.
     const std::atomic<int>& CajasActivadas() const { return activadas_; }
+    // True from a box's activation until another window is active again: keys typed before that go
+    // nowhere, as with a real keyboard.
+    bool CajaActiva() const { return cajaActiva_; }
     int Clics() const { return clics_; }
 
     int ShowBox(const kit::Box& box, QWidget* parent) override;
@@ -49,6 +52,7 @@ private:
     std::deque<Pendiente> guiones_;
     QList<kit::Box> cajas_;
     std::atomic<int> activadas_{0};
+    std::atomic<bool> cajaActiva_{false};
     int clics_ = 0;
 };
 

@@ -195,7 +195,7 @@ private slots:
                     guion.Presiona(CentroDe(destino)).Espera(caja).Suelta();
                 else
                     guion.Clic(CentroDe(destino)).Espera(caja);
-                guion.Tecla(respuesta);
+                guion.Tecla(respuesta).Espera([&m] { return !m.mesa.CajaActiva(); });
             };
             if (acepta) {
                 guion.Clic(CentroDe(d.Field(kGlnOrigen))).Con("Control_L", "a").Teclea("7799999999999", 20);
@@ -235,13 +235,14 @@ private slots:
                           .Espera([&m] { return m.mesa.CajasActivadas() >= 1; })
                           .Tecla("Return"));
             QVERIFY(x.Termino());
-            QTRY_VERIFY(!qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+            QTRY_VERIFY(!qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) && !m.mesa.CajaActiva());
             // A close kept for after the check would have been done by the time this runs.
             bool despues = false;
             QMetaObject::invokeMethod(qApp, [&despues] { despues = true; }, Qt::QueuedConnection);
             QTRY_VERIFY(despues);
             abiertaTrasLaCaja = d.Window()->isVisible();
-            x.Ejecuta(GuionX().Clic(BotonCerrar(d.Window())));
+            // Apart from the first click by more than a double click's time.
+            x.Ejecuta(GuionX().Pausa(600).Clic(BotonCerrar(d.Window())));
             QVERIFY(x.Termino());
             cerrada = QTest::qWaitFor([&] { return !d.Window()->isVisible(); }, 10000);
         }));

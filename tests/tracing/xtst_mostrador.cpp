@@ -161,6 +161,29 @@ private slots:
         QVERIFY(m.mesa.Cajas().isEmpty());
     }
 
+    // Alt+E typed while the scan check of a new pack still waits: the send acts once, with that pack.
+    void acceleratorDuringTheScanCheckSendsTheNewPackOnce()
+    {
+        Manual m;
+        QVERIFY(m.Prepara());
+        m.e.EnStock(kGtinPrueba, "98765432");
+        m.e.EnStock(kGtinPrueba, "55554444");
+        QString resp;
+        QVERIFY(m.Abre([&](kit::Dialog& d) {
+            EntradaX x;
+            x.Ejecuta(GuionX()
+                          .Teclea(Codigo("98765432")).Tecla("Return").Pausa(700)
+                          .Teclea(Codigo("55554444")).Tecla("Return").Pausa(100).Con("Alt_L", "e"));
+            QVERIFY(x.Termino());
+            QTRY_VERIFY_WITH_TIMEOUT(!d.Field(kResp)->text().isEmpty(), 15000);
+            QTRY_VERIFY(!kit::IsBusy(d.Window()));
+            QGuiApplication::sync();
+            resp = d.Field(kResp)->text();
+        }));
+        QCOMPARE(SeriesEnviadas(m.e.sim), QStringList{"55554444"});
+        QCOMPARE(resp, QStringLiteral("APROBADA"));
+    }
+
     // A click that starts a check which shows a box. Refused (a short GTIN, a click on the serial
     // field): after the box the next click on Enviar sends at once and nothing stays pressed.
     // Accepted (an unknown origin GLN, "add GLN?" answered No): the click on Enviar sends, once.

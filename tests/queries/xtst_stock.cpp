@@ -48,8 +48,7 @@ private slots:
         size_t consultasTrasLaCaja = 99;
         QStringList titulos;
         mesa.QueueDialog("stock", [&](kit::Dialog& d) {
-            d.Window()->activateWindow();
-            QVERIFY(Enmarcada(d.Window()) && VentanaActiva(d.Window(), 20000));
+            QVERIFY(EnPantalla(d.Window()));
             QAbstractButton* buscar = d.Button(kBuscar);
             d.Field(kCodigo)->setFocus();
             EntradaX x;

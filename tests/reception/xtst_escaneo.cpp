@@ -58,8 +58,7 @@ QStringList Titulos(const MesaX& mesa)
 // The screen on the display, framed by the window manager, with the keyboard.
 bool EnPantalla(kit::Dialog& d)
 {
-    d.Window()->activateWindow();
-    return Enmarcada(d.Window()) && VentanaActiva(d.Window(), 20000);
+    return prueba::EnPantalla(d.Window());
 }
 
 } // namespace
@@ -185,9 +184,10 @@ private slots:
             // An unknown origin GLN, then Salir held down until the box shows: "add GLN?" answered No,
             // and the screen closes.
             QAbstractButton* salir = d.Button(kSalir);
+            x.Ejecuta(GuionX().Clic(CentroDe(d.Field(kCampoGlnOrigen))).Teclea(QStringLiteral("7798888888888"), 20));
+            QVERIFY(x.Termino());
+            QTRY_COMPARE(d.Field(kCampoGlnOrigen)->text(), QStringLiteral("7798888888888"));
             x.Ejecuta(GuionX()
-                          .Clic(CentroDe(d.Field(kCampoGlnOrigen)))
-                          .Teclea(QStringLiteral("7798888888888"), 20)
                           .Presiona(CentroDe(salir))
                           .Espera([&mesa] { return mesa.CajasActivadas() >= 3; })
                           .Suelta()

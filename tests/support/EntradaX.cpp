@@ -1,5 +1,8 @@
 #include "support/EntradaX.h"
 
+#include "common/VentanaActiva.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTest>
@@ -50,11 +53,109 @@ void PulsaSimbolo(Display* d, KeySym simbolo)
     XSync(d, False);
 }
 
+// Where `punto` is on the screen now, as the X server has its window placed.
+QPoint EnLaPantalla(Display* d, const PuntoX& punto)
+{
+    if (punto.ventana == 0)
+        return punto.punto;
+    int x = 0, y = 0;
+    Window hijo = 0;
+    XTranslateCoordinates(d, punto.ventana, DefaultRootWindow(d), punto.punto.x(), punto.punto.y(), &x, &y, &hijo);
+    return {x, y};
+}
+
 } // namespace
 
-QPoint CentroDe(const QWidget* control)
+PuntoX CentroDe(const QWidget* control)
 {
-    return control->mapToGlobal(control->rect().center());
+    return EnLaVentana(control->window(), control->mapTo(control->window(), control->rect().center()));
+}
+
+PuntoX EnLaVentana(const QWidget* ventana, QPoint punto)
+{
+    return {static_cast<unsigned long>(ventana->window()->winId()), punto};
+}
+
+namespace {
+
+// The frame around `ventana`'s window and the window's own top-left, on the screen, as the X server
+// has them; the frame is empty when the window is not framed.
+struct Colocacion {
+    QRect marco;
+    QPoint cliente;
+};
+
+Colocacion ColocacionDe(const QWidget* ventana)
+{
+    Colocacion c;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return c;
+    const Window raiz = DefaultRootWindow(d);
+    const auto propia = static_cast<Window>(ventana->window()->winId());
+    Window marco = propia;
+    for (;;) {
+        Window r = 0, padre = 0, *hijos = nullptr;
+        unsigned int cuantos = 0;
+        if (!XQueryTree(d, marco, &r, &padre, &hijos, &cuantos))
+            break;
+        if (hijos)
+            XFree(hijos);
+        if (padre == raiz || padre == 0)
+            break;
+        marco = padre;
+    }
+    Window r = 0, hijo = 0;
+    int x = 0, y = 0, rx = 0, ry = 0;
+    unsigned int ancho = 0, alto = 0, borde = 0, hondo = 0;
+    if (marco != propia && XGetGeometry(d, marco, &r, &x, &y, &ancho, &alto, &borde, &hondo) &&
+        XTranslateCoordinates(d, marco, raiz, 0, 0, &rx, &ry, &hijo))
+        c.marco = QRect(rx, ry, int(ancho), int(alto));
+    if (XTranslateCoordinates(d, propia, raiz, 0, 0, &rx, &ry, &hijo))
+        c.cliente = QPoint(rx, ry);
+    XCloseDisplay(d);
+    return c;
+}
+
+// A point of the title bar, `desdeLaDerecha` pixels from the frame's right edge (-1: the middle),
+// relative to the window so that it follows the window wherever the manager places it.
+PuntoX EnElTitulo(const QWidget* ventana, int desdeLaDerecha)
+{
+    const Colocacion c = ColocacionDe(ventana);
+    const int titulo = c.cliente.y() - c.marco.top();
+    const int derecha = desdeLaDerecha < 0 ? c.marco.center().x() : c.marco.right() - desdeLaDerecha;
+    return EnLaVentana(ventana, QPoint(derecha, c.marco.top() + titulo / 2) - c.cliente);
+}
+
+} // namespace
+
+QRect MarcoDe(const QWidget* ventana)
+{
+    return ColocacionDe(ventana).marco;
+}
+
+PuntoX TituloDe(const QWidget* ventana)
+{
+    return EnElTitulo(ventana, -1);
+}
+
+PuntoX BotonCerrarDe(const QWidget* ventana)
+{
+    const Colocacion c = ColocacionDe(ventana);
+    return EnElTitulo(ventana, (c.cliente.y() - c.marco.top()) / 2 + 1);
+}
+
+bool EnPantalla(QWidget* ventana)
+{
+    ventana = ventana->window();
+    ventana->activateWindow();
+    if (!QTest::qWaitFor([ventana] { return !MarcoDe(ventana).isEmpty(); }, 20000))
+        return false;
+    if (VentanaActiva(ventana, 3000))
+        return true;
+    EntradaX x;
+    x.Ejecuta(GuionX().Clic(TituloDe(ventana)));
+    return x.Termino() && VentanaActiva(ventana, 20000);
 }
 
 GuionX& GuionX::Teclea(const QString& texto, int msEntreTeclas)
@@ -78,13 +179,13 @@ GuionX& GuionX::Con(const QString& modificador, const QString& tecla)
     return *this;
 }
 
-GuionX& GuionX::Mueve(QPoint donde)
+GuionX& GuionX::Mueve(PuntoX donde)
 {
     pasos_.push_back({Paso::Mueve, {}, {}, donde, false, 0, {}});
     return *this;
 }
 
-GuionX& GuionX::Clic(QPoint donde)
+GuionX& GuionX::Clic(PuntoX donde)
 {
     Mueve(donde);
     pasos_.push_back({Paso::Boton, {}, {}, donde, true, 0, {}});
@@ -93,7 +194,7 @@ GuionX& GuionX::Clic(QPoint donde)
     return *this;
 }
 
-GuionX& GuionX::Presiona(QPoint donde)
+GuionX& GuionX::Presiona(PuntoX donde)
 {
     Mueve(donde);
     pasos_.push_back({Paso::Boton, {}, {}, donde, true, 0, {}});
@@ -106,7 +207,7 @@ GuionX& GuionX::Suelta()
     return *this;
 }
 
-GuionX& GuionX::DobleClic(QPoint donde, int msEntreClics)
+GuionX& GuionX::DobleClic(PuntoX donde, int msEntreClics)
 {
     Clic(donde);
     Pausa(msEntreClics);
@@ -192,10 +293,12 @@ void EntradaX::Corre(const GuionX& guion)
             XSync(d, False);
             break;
         }
-        case GuionX::Paso::Mueve:
-            XTestFakeMotionEvent(d, -1, paso.donde.x(), paso.donde.y(), CurrentTime);
+        case GuionX::Paso::Mueve: {
+            const QPoint donde = EnLaPantalla(d, paso.donde);
+            XTestFakeMotionEvent(d, -1, donde.x(), donde.y(), CurrentTime);
             XSync(d, False);
             break;
+        }
         case GuionX::Paso::Boton:
             XTestFakeButtonEvent(d, 1, paso.abajo ? True : False, CurrentTime);
             XSync(d, False);

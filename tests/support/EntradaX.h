@@ -9,6 +9,7 @@
 //   x.Ejecuta(prueba::GuionX().Teclea(codigo).Tecla("Return").Pausa(300).Clic(CentroDe(boton)));
 //   QVERIFY(x.Termino());
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <atomic>
@@ -22,8 +23,17 @@ struct _XDisplay;
 
 namespace prueba {
 
-// The centre of `control` on the screen, where a click lands.
-QPoint CentroDe(const QWidget* control);
+// A point of a window, found on the screen at the moment the script uses it (the window manager may
+// still be placing the window when the script is written).
+struct PuntoX {
+    unsigned long ventana = 0; // the X window; 0: `punto` is on the screen
+    QPoint punto;
+};
+
+// The centre of `control`, where a click lands.
+PuntoX CentroDe(const QWidget* control);
+// The point `punto` of `ventana`'s top-level window (outside it: on its frame).
+PuntoX EnLaVentana(const QWidget* ventana, QPoint punto);
 
 class GuionX {
 public:
@@ -34,13 +44,13 @@ public:
     GuionX& Tecla(const QString& nombre);
     // A key with a modifier held, both by their X names: Con("Control_L", "a"), Con("Alt_L", "F4").
     GuionX& Con(const QString& modificador, const QString& tecla);
-    GuionX& Mueve(QPoint donde);
-    GuionX& Clic(QPoint donde);
+    GuionX& Mueve(PuntoX donde);
+    GuionX& Clic(PuntoX donde);
     // The left button down at `donde`, and up again where it is: a click held while the program acts.
-    GuionX& Presiona(QPoint donde);
+    GuionX& Presiona(PuntoX donde);
     GuionX& Suelta();
     // Two clicks `msEntreClics` apart, as a double click.
-    GuionX& DobleClic(QPoint donde, int msEntreClics = 80);
+    GuionX& DobleClic(PuntoX donde, int msEntreClics = 80);
     // The user's own pace between two steps.
     GuionX& Pausa(int ms);
     // Waits (up to 20 s) until `condicion`, read on the script's thread (an atomic), holds.
@@ -52,13 +62,25 @@ private:
         enum Tipo { Tecla, TeclaCon, Mueve, Boton, Pausa, Espera } tipo;
         QString tecla;
         QString modificador;
-        QPoint donde;
+        PuntoX donde;
         bool abajo = false;
         int ms = 0;
         std::function<bool()> condicion;
     };
     std::vector<Paso> pasos_;
 };
+
+// The frame the window manager put around `ventana`'s window, on the screen, as the X server has it
+// (empty when the window is not framed).
+QRect MarcoDe(const QWidget* ventana);
+// The middle of the title bar of `ventana`'s frame, and its close box (the last button of the bar).
+PuntoX TituloDe(const QWidget* ventana);
+PuntoX BotonCerrarDe(const QWidget* ventana);
+
+// The window on the display, framed by the window manager and holding the keyboard; when the
+// manager does not give it the focus (its focus stealing prevention), a click on its title bar does,
+// as the user would. False when neither did.
+bool EnPantalla(QWidget* ventana);
 
 class EntradaX {
 public:

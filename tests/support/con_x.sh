@@ -19,8 +19,13 @@ fi
 export DISPLAY=":$(head -n1 "$dir/display")" QT_QPA_PLATFORM=xcb
 openbox --sm-disable >"$dir/openbox.log" 2>&1 &
 wm=$!
-for _ in $(seq 200); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+managed=""
+for _ in $(seq 1200); do
+  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then managed=yes; break; fi
   sleep 0.05
 done
+if [ -z "$managed" ]; then
+  echo "con_x: openbox did not take the display $DISPLAY" >&2; cat "$dir/openbox.log" >&2; exit 1
+fi
+echo "con_x: $DISPLAY ready in ${SECONDS}s" >&2
 "$@"

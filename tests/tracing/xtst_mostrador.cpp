@@ -56,17 +56,9 @@ QStringList SeriesEnviadas(const tracesim::Simulator& sim)
 
 bool EnPantalla(kit::Dialog& d)
 {
-    d.Window()->activateWindow();
-    return Enmarcada(d.Window()) && VentanaActiva(d.Window(), 20000);
+    return prueba::EnPantalla(d.Window());
 }
 
-// The close box of a window framed by openbox: the last button of its title bar.
-QPoint BotonCerrar(const QWidget* ventana)
-{
-    const QRect marco = ventana->frameGeometry();
-    const int titulo = ventana->geometry().top() - marco.top();
-    return {marco.right() - titulo / 2 - 1, marco.top() + titulo / 2};
-}
 
 struct Manual {
     Entorno e;
@@ -85,8 +77,7 @@ struct Manual {
     bool Abre(const std::function<void(kit::Dialog&)>& guion)
     {
         mesa.QueueDialog("trazamanual", [&](kit::Dialog& d) {
-            if (!EnPantalla(d))
-                return;
+            QVERIFY(EnPantalla(d));
             Elige(d.Combo(kEventos), IndiceEvento("111"));
             d.Field(kScan)->setFocus();
             guion(d);
@@ -208,10 +199,16 @@ private slots:
         QStringList enviadasTrasLaCaja;
         QVERIFY(m.Abre([&](kit::Dialog& d) {
             QAbstractButton* enviar = d.Button(kEnviar);
+            kit::EntryField* campo = d.Field(acepta ? kGlnOrigen : kGtin);
+            const QString valor = acepta ? QStringLiteral("7799999999999") : QStringLiteral("123");
             EntradaX x;
-            GuionX guion;
-            guion.Teclea(Codigo("98765432")).Tecla("Return");
+            x.Ejecuta(GuionX()
+                          .Teclea(Codigo("98765432")).Tecla("Return")
+                          .Clic(CentroDe(campo)).Con("Control_L", "a").Teclea(valor, 20));
+            QVERIFY(x.Termino());
+            QTRY_COMPARE(campo->text(), valor);
             // The click that starts the check, and the box it shows answered by `respuesta`.
+            GuionX guion;
             const auto clicConCaja = [&](QWidget* destino, const QString& respuesta) {
                 const auto caja = [&m] { return m.mesa.CajasActivadas() >= 1; };
                 if (sostenido)
@@ -221,10 +218,8 @@ private slots:
                 guion.Tecla(respuesta).Espera([&m] { return !m.mesa.CajaActiva(); });
             };
             if (acepta) {
-                guion.Clic(CentroDe(d.Field(kGlnOrigen))).Con("Control_L", "a").Teclea("7799999999999", 20);
                 clicConCaja(enviar, QStringLiteral("Escape"));
             } else {
-                guion.Clic(CentroDe(d.Field(kGtin))).Con("Control_L", "a").Teclea("123", 20);
                 clicConCaja(d.Field(kSerie), QStringLiteral("Return"));
                 guion.Pausa(100).Con("Control_L", "a").Teclea(QString::fromLatin1(kGtinPrueba), 20)
                     .Clic(CentroDe(enviar));
@@ -254,7 +249,7 @@ private slots:
             EntradaX x;
             x.Ejecuta(GuionX()
                           .Teclea(QStringLiteral("12345")).Tecla("Tab").Pausa(100)
-                          .Clic(BotonCerrar(d.Window()))
+                          .Clic(BotonCerrarDe(d.Window()))
                           .Espera([&m] { return m.mesa.CajasActivadas() >= 1; })
                           .Tecla("Return"));
             QVERIFY(x.Termino());
@@ -265,7 +260,7 @@ private slots:
             QTRY_VERIFY(despues);
             abiertaTrasLaCaja = d.Window()->isVisible();
             // Apart from the first click by more than a double click's time.
-            x.Ejecuta(GuionX().Pausa(600).Clic(BotonCerrar(d.Window())));
+            x.Ejecuta(GuionX().Pausa(600).Clic(BotonCerrarDe(d.Window())));
             QVERIFY(x.Termino());
             cerrada = QTest::qWaitFor([&] { return !d.Window()->isVisible(); }, 10000);
         }));

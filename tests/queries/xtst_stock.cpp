@@ -62,7 +62,7 @@ private slots:
                           .Espera([&mesa] { return mesa.CajasActivadas() >= 1; })
                           .Tecla("Return"));
             QVERIFY(x.Termino());
-            QTRY_VERIFY(!qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) && !mesa.CajaActiva());
+            QTRY_VERIFY(!qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) && !mesa.CajaActiva() && ConElFoco(d.Window()));
             QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.Field(kCodigo)));
             buscarAbajo = buscar->isDown();
             consultasTrasLaCaja = e.sim.Requests("getConsultaStock").size();

@@ -170,7 +170,7 @@ private slots:
                           .Espera([&mesa] { return mesa.CajasActivadas() >= 1; })
                           .Tecla("Return"));
             QVERIFY(x.Termino());
-            QTRY_VERIFY(QApplication::focusWidget() == d.Field(kEscaneo) && !mesa.CajaActiva());
+            QTRY_VERIFY(QApplication::focusWidget() == d.Field(kEscaneo) && !mesa.CajaActiva() && ConElFoco(d.Window()));
             titulosTrasElRechazo = Titulos(mesa);
             limpiarAbajo = limpiar->isDown();
             // The next click acts, once: its question, answered No.
@@ -179,7 +179,7 @@ private slots:
                           .Espera([&mesa] { return mesa.CajasActivadas() >= 2; })
                           .Tecla("Escape"));
             QVERIFY(x.Termino());
-            QTRY_VERIFY(!qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) && !mesa.CajaActiva());
+            QTRY_VERIFY(!qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) && !mesa.CajaActiva() && ConElFoco(d.Window()));
 
             // An unknown origin GLN, then Salir held down until the box shows: "add GLN?" answered No,
             // and the screen closes.

@@ -64,6 +64,14 @@ QPoint EnLaPantalla(Display* d, const PuntoX& punto)
     return {x, y};
 }
 
+bool FocoEn(Display* d, unsigned long ventana)
+{
+    Window foco = 0;
+    int vuelta = 0;
+    XGetInputFocus(d, &foco, &vuelta);
+    return foco == ventana;
+}
+
 } // namespace
 
 PuntoX CentroDe(const QWidget* control)
@@ -145,17 +153,28 @@ PuntoX BotonCerrarDe(const QWidget* ventana)
     return EnElTitulo(ventana, (c.cliente.y() - c.marco.top()) / 2 + 1);
 }
 
+bool ConElFoco(const QWidget* ventana)
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    const bool foco = FocoEn(d, static_cast<unsigned long>(ventana->window()->winId()));
+    XCloseDisplay(d);
+    return foco;
+}
+
 bool EnPantalla(QWidget* ventana)
 {
     ventana = ventana->window();
     ventana->activateWindow();
     if (!QTest::qWaitFor([ventana] { return !MarcoDe(ventana).isEmpty(); }, 20000))
         return false;
-    if (VentanaActiva(ventana, 3000))
+    const auto activa = [ventana] { return QApplication::activeWindow() == ventana && ConElFoco(ventana); };
+    if (QTest::qWaitFor(activa, 3000))
         return true;
     EntradaX x;
     x.Ejecuta(GuionX().Clic(TituloDe(ventana)));
-    return x.Termino() && VentanaActiva(ventana, 20000);
+    return x.Termino() && QTest::qWaitFor(activa, 20000);
 }
 
 GuionX& GuionX::Teclea(const QString& texto, int msEntreTeclas)
@@ -220,6 +239,12 @@ GuionX& GuionX::DobleClic(PuntoX donde, int msEntreClics)
 GuionX& GuionX::Pausa(int ms)
 {
     pasos_.push_back({Paso::Pausa, {}, {}, {}, false, ms, {}});
+    return *this;
+}
+
+GuionX& GuionX::EsperaFoco(const QWidget* ventana)
+{
+    pasos_.push_back({Paso::EsperaFoco, {}, {}, EnLaVentana(ventana, {}), false, 0, {}});
     return *this;
 }
 
@@ -306,6 +331,12 @@ void EntradaX::Corre(const GuionX& guion)
         case GuionX::Paso::Pausa:
             Duerme(paso.ms);
             break;
+        case GuionX::Paso::EsperaFoco: {
+            const QDeadlineTimer limite(20000);
+            while (!FocoEn(d, paso.donde.ventana) && !limite.hasExpired())
+                Duerme(5);
+            break;
+        }
         case GuionX::Paso::Espera: {
             const QDeadlineTimer limite(20000);
             while (!paso.condicion() && !limite.hasExpired())

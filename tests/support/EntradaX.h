@@ -53,13 +53,16 @@ public:
     GuionX& DobleClic(PuntoX donde, int msEntreClics = 80);
     // The user's own pace between two steps.
     GuionX& Pausa(int ms);
+    // Waits (up to 20 s) until the X server gives `ventana`'s window the keyboard (after a box closed,
+    // the window manager gives it back a moment later).
+    GuionX& EsperaFoco(const QWidget* ventana);
     // Waits (up to 20 s) until `condicion`, read on the script's thread (an atomic), holds.
     GuionX& Espera(std::function<bool()> condicion);
 
 private:
     friend class EntradaX;
     struct Paso {
-        enum Tipo { Tecla, TeclaCon, Mueve, Boton, Pausa, Espera } tipo;
+        enum Tipo { Tecla, TeclaCon, Mueve, Boton, Pausa, Espera, EsperaFoco } tipo;
         QString tecla;
         QString modificador;
         PuntoX donde;
@@ -76,6 +79,9 @@ QRect MarcoDe(const QWidget* ventana);
 // The middle of the title bar of `ventana`'s frame, and its close box (the last button of the bar).
 PuntoX TituloDe(const QWidget* ventana);
 PuntoX BotonCerrarDe(const QWidget* ventana);
+
+// True when the X server gives `ventana`'s window the keyboard.
+bool ConElFoco(const QWidget* ventana);
 
 // The window on the display, framed by the window manager and holding the keyboard; when the
 // manager does not give it the focus (its focus stealing prevention), a click on its title bar does,

@@ -215,7 +215,7 @@ private slots:
                     guion.Presiona(CentroDe(destino)).Espera(caja).Suelta();
                 else
                     guion.Clic(CentroDe(destino)).Espera(caja);
-                guion.Tecla(respuesta).Espera([&m] { return !m.mesa.CajaActiva(); });
+                guion.Tecla(respuesta).EsperaFoco(d.Window());
             };
             if (acepta) {
                 clicConCaja(enviar, QStringLiteral("Escape"));
@@ -253,7 +253,7 @@ private slots:
                           .Espera([&m] { return m.mesa.CajasActivadas() >= 1; })
                           .Tecla("Return"));
             QVERIFY(x.Termino());
-            QTRY_VERIFY(!qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) && !m.mesa.CajaActiva());
+            QTRY_VERIFY(!qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) && !m.mesa.CajaActiva() && ConElFoco(d.Window()));
             // A close kept for after the check would have been done by the time this runs.
             bool despues = false;
             QMetaObject::invokeMethod(qApp, [&despues] { despues = true; }, Qt::QueuedConnection);

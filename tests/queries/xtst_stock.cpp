@@ -59,8 +59,7 @@ private slots:
             x.Ejecuta(GuionX()
                           .Clic(CentroDe(d.Field(kCodigo))).Con("Control_L", "a").Teclea("0177953")
                           .Clic(CentroDe(buscar))
-                          .Espera([&mesa] { return mesa.CajasActivadas() >= 1; })
-                          .Tecla("Return"));
+                          .Luego(mesa.Responde(1, "Return")));
             QVERIFY(x.Termino());
             QTRY_VERIFY(!qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) && !mesa.CajaActiva() && ConElFoco(d.Window()));
             QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.Field(kCodigo)));
@@ -75,6 +74,7 @@ private slots:
                 titulos << caja.title;
         });
         QVERIFY(queries::Stock(e.sinPausas));
+        QCOMPARE(mesa.SinRespuesta(), QStringList());
         QVERIFY(!buscarAbajo);
         QCOMPARE(consultasTrasLaCaja, size_t(0));
         QCOMPARE(titulos, QStringList{" ERROR"});

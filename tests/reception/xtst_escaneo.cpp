@@ -103,7 +103,7 @@ private slots:
             for (const QString& serie : series)
                 guion.Teclea(Codigo(serie)).Tecla("Return").Pausa(pausa);
             guion.Pausa(200 - pausa > 0 ? 200 - pausa : 0).Clic(CentroDe(d.Button(kConsultar)));
-            guion.Espera([&mesa] { return mesa.CajasActivadas() >= 1; }).Tecla("Return");
+            guion.Luego(mesa.Responde(1, "Return"));
             EntradaX x;
             x.Ejecuta(guion);
             QVERIFY(x.Termino());
@@ -112,6 +112,7 @@ private slots:
             consultadas = SeriesConsultadas(e.sim);
         });
         QVERIFY(RecibeProductos());
+        QCOMPARE(mesa.SinRespuesta(), QStringList());
         QCOMPARE(filas, series);
         QCOMPARE(consultadas, series);
     }
@@ -139,6 +140,7 @@ private slots:
             serie = Serie(d, 0);
         });
         QVERIFY(RecibeProductos());
+        QCOMPARE(mesa.SinRespuesta(), QStringList());
         QCOMPARE(serie, QStringLiteral("ENA0009"));
         QVERIFY(enfocado);
         QCOMPARE(columna, int(kNumeroSerial));
@@ -167,8 +169,7 @@ private slots:
             x.Ejecuta(GuionX()
                           .Teclea(QStringLiteral("12345"))
                           .Clic(CentroDe(limpiar))
-                          .Espera([&mesa] { return mesa.CajasActivadas() >= 1; })
-                          .Tecla("Return"));
+                          .Luego(mesa.Responde(1, "Return")));
             QVERIFY(x.Termino());
             QTRY_VERIFY(QApplication::focusWidget() == d.Field(kEscaneo) && !mesa.CajaActiva() && ConElFoco(d.Window()));
             titulosTrasElRechazo = Titulos(mesa);
@@ -176,8 +177,7 @@ private slots:
             // The next click acts, once: its question, answered No.
             x.Ejecuta(GuionX()
                           .Clic(CentroDe(limpiar))
-                          .Espera([&mesa] { return mesa.CajasActivadas() >= 2; })
-                          .Tecla("Escape"));
+                          .Luego(mesa.Responde(2, "Escape")));
             QVERIFY(x.Termino());
             QTRY_VERIFY(!qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) && !mesa.CajaActiva() && ConElFoco(d.Window()));
 
@@ -191,13 +191,14 @@ private slots:
                           .Presiona(CentroDe(salir))
                           .Espera([&mesa] { return mesa.CajasActivadas() >= 3; })
                           .Suelta()
-                          .Tecla("Escape"));
+                          .Luego(mesa.Responde(3, "Escape")));
             QVERIFY(x.Termino());
             QTRY_VERIFY_WITH_TIMEOUT(!d.Window()->isVisible(), 10000);
             salirAbajo = salir->isDown();
             abierta = d.Window()->isVisible();
         });
         QVERIFY(RecibeProductos());
+        QCOMPARE(mesa.SinRespuesta(), QStringList());
         QCOMPARE(titulosTrasElRechazo, QStringList{"AVISO"});
         QVERIFY(!limpiarAbajo);
         QCOMPARE(Titulos(mesa), (QStringList{"AVISO", "Por favor conteste...", "Porfavor responda..."}));

@@ -248,6 +248,14 @@ GuionX& GuionX::EsperaFoco(const QWidget* ventana)
     return *this;
 }
 
+GuionX& GuionX::EsperaFocoEn(const std::atomic<unsigned long>& ventana)
+{
+    Paso paso{Paso::EsperaFocoEn, {}, {}, {}, false, 0, {}};
+    paso.ventana = &ventana;
+    pasos_.push_back(paso);
+    return *this;
+}
+
 GuionX& GuionX::Espera(std::function<bool()> condicion)
 {
     pasos_.push_back({Paso::Espera, {}, {}, {}, false, 0, std::move(condicion)});
@@ -334,6 +342,12 @@ void EntradaX::Corre(const GuionX& guion)
         case GuionX::Paso::EsperaFoco: {
             const QDeadlineTimer limite(20000);
             while (!FocoEn(d, paso.donde.ventana) && !limite.hasExpired())
+                Duerme(5);
+            break;
+        }
+        case GuionX::Paso::EsperaFocoEn: {
+            const QDeadlineTimer limite(20000);
+            while (!FocoEn(d, paso.ventana->load()) && !limite.hasExpired())
                 Duerme(5);
             break;
         }

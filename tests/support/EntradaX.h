@@ -56,19 +56,28 @@ public:
     // Waits (up to 20 s) until the X server gives `ventana`'s window the keyboard (after a box closed,
     // the window manager gives it back a moment later).
     GuionX& EsperaFoco(const QWidget* ventana);
+    // Waits (up to 20 s) until the X server gives the keyboard to the window whose id `ventana` holds.
+    GuionX& EsperaFocoEn(const std::atomic<unsigned long>& ventana);
+    // Steps made elsewhere (MesaX::Responde), in their place in the script.
+    GuionX& Luego(const std::function<void(GuionX&)>& pasos)
+    {
+        pasos(*this);
+        return *this;
+    }
     // Waits (up to 20 s) until `condicion`, read on the script's thread (an atomic), holds.
     GuionX& Espera(std::function<bool()> condicion);
 
 private:
     friend class EntradaX;
     struct Paso {
-        enum Tipo { Tecla, TeclaCon, Mueve, Boton, Pausa, Espera, EsperaFoco } tipo;
+        enum Tipo { Tecla, TeclaCon, Mueve, Boton, Pausa, Espera, EsperaFoco, EsperaFocoEn } tipo;
         QString tecla;
         QString modificador;
         PuntoX donde;
         bool abajo = false;
         int ms = 0;
         std::function<bool()> condicion;
+        const std::atomic<unsigned long>* ventana = nullptr;
     };
     std::vector<Paso> pasos_;
 };

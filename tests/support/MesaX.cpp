@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace prueba {
 
@@ -27,7 +28,23 @@ void MesaX::QueueDialog(const QString& nombre, Guion guion)
 int MesaX::ShowBox(const kit::Box& box, QWidget* parent)
 {
     cajas_.append(box);
+    QTimer vigia;
+    vigia.setSingleShot(true);
+    QObject::connect(&vigia, &QTimer::timeout, [this, &box] {
+        if (auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            sinRespuesta_ << box.title;
+            caja->reject();
+        }
+    });
+    vigia.start(30000);
     return RealDesk::ShowBox(box, parent);
+}
+
+std::function<void(GuionX&)> MesaX::Responde(int n, const QString& tecla) const
+{
+    return [this, n, tecla](GuionX& guion) {
+        guion.Espera([this, n] { return activadas_ >= n; }).EsperaFocoEn(ventanaCaja_).Tecla(tecla);
+    };
 }
 
 void MesaX::DialogOpened(kit::Dialog& dialog)
@@ -51,8 +68,10 @@ bool MesaX::eventFilter(QObject* watched, QEvent* event)
         return false;
     const bool caja = qobject_cast<QMessageBox*>(watched) != nullptr;
     cajaActiva_ = caja;
-    if (caja)
+    if (caja) {
+        ventanaCaja_ = static_cast<unsigned long>(static_cast<QWidget*>(watched)->winId());
         ++activadas_;
+    }
     return false;
 }
 

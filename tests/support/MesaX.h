@@ -3,10 +3,12 @@
 // program shows them, answered by the keys and clicks of the test (support/EntradaX.h); the screens'
 // dialogs run the test's script once open. The click sound and the beep are counted, not played.
 #include "kit/RealDesk.h"
+#include "support/EntradaX.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <deque>
@@ -33,6 +35,11 @@ public:
     // nowhere, as with a real keyboard.
     bool CajaActiva() const { return cajaActiva_; }
     int Clics() const { return clics_; }
+    // The steps (GuionX::Luego) of the answer of the `n`-th box: once it is up and the X server gives it the keyboard,
+    // the key `tecla` ("Return", "Escape").
+    std::function<void(GuionX&)> Responde(int n, const QString& tecla) const;
+    // The boxes that nobody answered within 30 s, closed by the desk so that the test ends.
+    QStringList SinRespuesta() const { return sinRespuesta_; }
 
     int ShowBox(const kit::Box& box, QWidget* parent) override;
     void Click() override { ++clics_; }
@@ -53,6 +60,8 @@ private:
     QList<kit::Box> cajas_;
     std::atomic<int> activadas_{0};
     std::atomic<bool> cajaActiva_{false};
+    std::atomic<unsigned long> ventanaCaja_{0};
+    QStringList sinRespuesta_;
     int clics_ = 0;
 };
 

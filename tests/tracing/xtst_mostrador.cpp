@@ -82,7 +82,10 @@ struct Manual {
             d.Field(kScan)->setFocus();
             guion(d);
         });
-        return tracing::TrazaManual();
+        const bool abierta = tracing::TrazaManual();
+        if (!mesa.SinRespuesta().isEmpty())
+            qWarning("boxes left unanswered: %s", qPrintable(mesa.SinRespuesta().join(QStringLiteral(", "))));
+        return abierta && mesa.SinRespuesta().isEmpty();
     }
 };
 
@@ -214,8 +217,8 @@ private slots:
                 if (sostenido)
                     guion.Presiona(CentroDe(destino)).Espera(caja).Suelta();
                 else
-                    guion.Clic(CentroDe(destino)).Espera(caja);
-                guion.Tecla(respuesta).EsperaFoco(d.Window());
+                    guion.Clic(CentroDe(destino));
+                guion.Luego(m.mesa.Responde(1, respuesta)).EsperaFoco(d.Window());
             };
             if (acepta) {
                 clicConCaja(enviar, QStringLiteral("Escape"));
@@ -250,8 +253,7 @@ private slots:
             x.Ejecuta(GuionX()
                           .Teclea(QStringLiteral("12345")).Tecla("Tab").Pausa(100)
                           .Clic(BotonCerrarDe(d.Window()))
-                          .Espera([&m] { return m.mesa.CajasActivadas() >= 1; })
-                          .Tecla("Return"));
+                          .Luego(m.mesa.Responde(1, "Return")));
             QVERIFY(x.Termino());
             QTRY_VERIFY(!qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) && !m.mesa.CajaActiva() && ConElFoco(d.Window()));
             // A close kept for after the check would have been done by the time this runs.
@@ -320,14 +322,14 @@ private slots:
             EntradaX x;
             x.Ejecuta(GuionX()
                           .DobleClic(CentroDe(d.Button(4012)))
-                          .Espera([&mesa] { return mesa.CajasActivadas() >= 1; })
-                          .Tecla("Return"));
+                          .Luego(mesa.Responde(1, "Return")));
             QVERIFY(x.Termino());
             QTRY_VERIFY(!kit::IsBusy(d.Window()) && !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
             QGuiApplication::sync();
             mensaje = d.ControlAs<QPlainTextEdit>(4009)->toPlainText();
         });
         QVERIFY(tracing::TrazaVentas());
+        QCOMPARE(mesa.SinRespuesta(), QStringList());
         QCOMPARE(e.sim.Requests("sendMedicamentos").size(), size_t(1));
         QCOMPARE(Titulos(mesa), QStringList{" INFORMACION"});
         QVERIFY2(mesa.Cajas().at(0).text.contains(QStringLiteral("TRANSACCIONES OK = 1\r\nTRANSACCIONES CON ERRORES = 0")),

@@ -1,6 +1,5 @@
 // The stock screen typed and clicked through the window system, under a window manager, against
 // the simulator.
-#include "common/VentanaActiva.h"
 #include "kit/Busy.h"
 #include "kit/Dialog.h"
 #include "kit/EntryField.h"
@@ -9,7 +8,6 @@
 #include "support/Consultas.h"
 #include "support/EntradaX.h"
 #include "support/MesaX.h"
-#include "support/Pantallazo.h"
 
 #include <QAbstractButton>
 #include <QApplication>

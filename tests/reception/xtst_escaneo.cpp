@@ -1,6 +1,5 @@
 // The reception screen at the counter, typed and clicked through the window system as a scanner,
 // a keyboard and a mouse do it, under a window manager, against the simulator.
-#include "common/VentanaActiva.h"
 #include "kit/Busy.h"
 #include "kit/Dialog.h"
 #include "kit/EntryField.h"
@@ -11,7 +10,6 @@
 #include "reception/RecibeProductos.h"
 #include "support/EntradaX.h"
 #include "support/MesaX.h"
-#include "support/Pantallazo.h"
 #include "support/Recepcion.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,5 @@
 #include "support/EntradaX.h"
 
-#include "common/VentanaActiva.h"
 
 #include <QApplication>
 #include <QCoreApplication>

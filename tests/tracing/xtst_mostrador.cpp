@@ -1,6 +1,5 @@
 // The manual event form and the sales screen at the counter, typed and clicked through the window
 // system as a scanner, a keyboard and a mouse do it, under a window manager, against the simulator.
-#include "common/VentanaActiva.h"
 #include "kit/Busy.h"
 #include "kit/Dialog.h"
 #include "kit/EntryField.h"
@@ -11,7 +10,6 @@
 #include "support/EntradaX.h"
 #include "support/Manual.h"
 #include "support/MesaX.h"
-#include "support/Pantallazo.h"
 #include "tracing/TrazaManual.h"
 #include "tracing/TrazaVentas.h"
 

@@ -68,8 +68,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(e.sim.Requests("getConsultaStock").size(), size_t(1), 15000);
             QTRY_VERIFY(!kit::IsBusy(d.Window()));
             QGuiApplication::sync();
-            for (const kit::Box& caja : mesa.Cajas())
-                titulos << caja.title;
+            titulos = mesa.Titulos();
         });
         QVERIFY(queries::Stock(e.sinPausas));
         QCOMPARE(mesa.SinRespuesta(), QStringList());

@@ -45,19 +45,7 @@ QStringList SeriesConsultadas(const tracesim::Simulator& sim)
     return series;
 }
 
-QStringList Titulos(const MesaX& mesa)
-{
-    QStringList titulos;
-    for (const kit::Box& caja : mesa.Cajas())
-        titulos << caja.title;
-    return titulos;
-}
-
 // The screen on the display, framed by the window manager, with the keyboard.
-bool EnPantalla(kit::Dialog& d)
-{
-    return prueba::EnPantalla(d.Window());
-}
 
 } // namespace
 
@@ -95,7 +83,7 @@ private slots:
         QStringList consultadas;
         e.desk.SetStrict(false);
         mesa.QueueDialog("trazarecepcion", [&](kit::Dialog& d) {
-            QVERIFY(EnPantalla(d));
+            QVERIFY(EnPantalla(d.Window()));
             d.Field(kEscaneo)->setFocus();
             GuionX guion;
             for (const QString& serie : series)
@@ -127,7 +115,7 @@ private slots:
         QWidget* enfocado = nullptr;
         int columna = -1;
         mesa.QueueDialog("trazarecepcion", [&](kit::Dialog& d) {
-            QVERIFY(EnPantalla(d));
+            QVERIFY(EnPantalla(d.Window()));
             d.Field(kEscaneo)->setFocus();
             EntradaX x;
             x.Ejecuta(GuionX().Teclea(Codigo(QString())).Tecla("Return").Pausa(100).Teclea("ENA0009", 30).Tecla("Return"));
@@ -159,7 +147,7 @@ private slots:
         bool salirAbajo = true;
         bool abierta = true;
         mesa.QueueDialog("trazarecepcion", [&](kit::Dialog& d) {
-            QVERIFY(EnPantalla(d));
+            QVERIFY(EnPantalla(d.Window()));
             QAbstractButton* limpiar = d.Button(kLimpiar);
             d.Field(kEscaneo)->setFocus();
             EntradaX x;
@@ -170,7 +158,7 @@ private slots:
                           .Luego(mesa.Responde(1, "Return")));
             QVERIFY(x.Termino());
             QTRY_VERIFY(QApplication::focusWidget() == d.Field(kEscaneo) && !mesa.CajaActiva() && ConElFoco(d.Window()));
-            titulosTrasElRechazo = Titulos(mesa);
+            titulosTrasElRechazo = mesa.Titulos();
             limpiarAbajo = limpiar->isDown();
             // The next click acts, once: its question, answered No.
             x.Ejecuta(GuionX()
@@ -199,7 +187,7 @@ private slots:
         QCOMPARE(mesa.SinRespuesta(), QStringList());
         QCOMPARE(titulosTrasElRechazo, QStringList{"AVISO"});
         QVERIFY(!limpiarAbajo);
-        QCOMPARE(Titulos(mesa), (QStringList{"AVISO", "Por favor conteste...", "Porfavor responda..."}));
+        QCOMPARE(mesa.Titulos(), (QStringList{"AVISO", "Por favor conteste...", "Porfavor responda..."}));
         QVERIFY(!salirAbajo);
         QVERIFY(!abierta);
     }

@@ -63,6 +63,14 @@ QPoint EnLaPantalla(Display* d, const PuntoX& punto)
     return {x, y};
 }
 
+// Polls `condicion` until it holds, 20 s at most.
+void EsperaHasta(const std::function<bool()>& condicion)
+{
+    const QDeadlineTimer limite(20000);
+    while (!condicion() && !limite.hasExpired())
+        Duerme(5);
+}
+
 bool FocoEn(Display* d, unsigned long ventana)
 {
     Window foco = 0;
@@ -205,11 +213,7 @@ GuionX& GuionX::Mueve(PuntoX donde)
 
 GuionX& GuionX::Clic(PuntoX donde)
 {
-    Mueve(donde);
-    pasos_.push_back({Paso::Boton, {}, {}, donde, true, 0, {}});
-    Pausa(40);
-    pasos_.push_back({Paso::Boton, {}, {}, donde, false, 0, {}});
-    return *this;
+    return Presiona(donde).Pausa(40).Suelta();
 }
 
 GuionX& GuionX::Presiona(PuntoX donde)
@@ -227,12 +231,7 @@ GuionX& GuionX::Suelta()
 
 GuionX& GuionX::DobleClic(PuntoX donde, int msEntreClics)
 {
-    Clic(donde);
-    Pausa(msEntreClics);
-    pasos_.push_back({Paso::Boton, {}, {}, donde, true, 0, {}});
-    Pausa(40);
-    pasos_.push_back({Paso::Boton, {}, {}, donde, false, 0, {}});
-    return *this;
+    return Clic(donde).Pausa(msEntreClics).Clic(donde);
 }
 
 GuionX& GuionX::Pausa(int ms)
@@ -243,14 +242,17 @@ GuionX& GuionX::Pausa(int ms)
 
 GuionX& GuionX::EsperaFoco(const QWidget* ventana)
 {
-    pasos_.push_back({Paso::EsperaFoco, {}, {}, EnLaVentana(ventana, {}), false, 0, {}});
+    const unsigned long id = EnLaVentana(ventana, {}).ventana;
+    Paso paso{Paso::EsperaFoco, {}, {}, {}, false, 0, {}};
+    paso.ventanaConFoco = [id] { return id; };
+    pasos_.push_back(paso);
     return *this;
 }
 
 GuionX& GuionX::EsperaFocoEn(const std::atomic<unsigned long>& ventana)
 {
-    Paso paso{Paso::EsperaFocoEn, {}, {}, {}, false, 0, {}};
-    paso.ventana = &ventana;
+    Paso paso{Paso::EsperaFoco, {}, {}, {}, false, 0, {}};
+    paso.ventanaConFoco = [&ventana] { return ventana.load(); };
     pasos_.push_back(paso);
     return *this;
 }
@@ -338,24 +340,12 @@ void EntradaX::Corre(const GuionX& guion)
         case GuionX::Paso::Pausa:
             Duerme(paso.ms);
             break;
-        case GuionX::Paso::EsperaFoco: {
-            const QDeadlineTimer limite(20000);
-            while (!FocoEn(d, paso.donde.ventana) && !limite.hasExpired())
-                Duerme(5);
+        case GuionX::Paso::EsperaFoco:
+            EsperaHasta([&] { return FocoEn(d, paso.ventanaConFoco()); });
             break;
-        }
-        case GuionX::Paso::EsperaFocoEn: {
-            const QDeadlineTimer limite(20000);
-            while (!FocoEn(d, paso.ventana->load()) && !limite.hasExpired())
-                Duerme(5);
+        case GuionX::Paso::Espera:
+            EsperaHasta(paso.condicion);
             break;
-        }
-        case GuionX::Paso::Espera: {
-            const QDeadlineTimer limite(20000);
-            while (!paso.condicion() && !limite.hasExpired())
-                Duerme(5);
-            break;
-        }
         }
     }
 }

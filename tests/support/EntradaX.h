@@ -70,14 +70,14 @@ public:
 private:
     friend class EntradaX;
     struct Paso {
-        enum Tipo { Tecla, TeclaCon, Mueve, Boton, Pausa, Espera, EsperaFoco, EsperaFocoEn } tipo;
+        enum Tipo { Tecla, TeclaCon, Mueve, Boton, Pausa, Espera, EsperaFoco } tipo;
         QString tecla;
         QString modificador;
         PuntoX donde;
         bool abajo = false;
         int ms = 0;
         std::function<bool()> condicion;
-        const std::atomic<unsigned long>* ventana = nullptr;
+        std::function<unsigned long()> ventanaConFoco; // EsperaFoco: the X window awaited
     };
     std::vector<Paso> pasos_;
 };

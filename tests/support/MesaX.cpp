@@ -20,6 +20,14 @@ MesaX::~MesaX()
     qApp->removeEventFilter(this);
 }
 
+QStringList MesaX::Titulos() const
+{
+    QStringList titulos;
+    for (const kit::Box& caja : cajas_)
+        titulos << caja.title;
+    return titulos;
+}
+
 void MesaX::QueueDialog(const QString& nombre, Guion guion)
 {
     guiones_.push_back({nombre, std::move(guion)});

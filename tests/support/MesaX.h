@@ -28,6 +28,8 @@ public:
 
     // Every box shown, in order.
     QList<kit::Box> Cajas() const { return cajas_; }
+    // Their titles.
+    QStringList Titulos() const;
     // The number of boxes that have become the active window so far; a script reads it from the
     // thread that types (GuionX::Espera) to answer a box once the user could see it.
     const std::atomic<int>& CajasActivadas() const { return activadas_; }

@@ -36,25 +36,12 @@ QString Codigo(const QString& serie)
     return QStringLiteral("01") + QString::fromLatin1(kGtinPrueba) + QStringLiteral("21") + serie;
 }
 
-QStringList Titulos(const MesaX& mesa)
-{
-    QStringList titulos;
-    for (const kit::Box& caja : mesa.Cajas())
-        titulos << caja.title;
-    return titulos;
-}
-
 QStringList SeriesEnviadas(const tracesim::Simulator& sim)
 {
     QStringList series;
     for (const tracesim::RecordedRequest& r : sim.Requests("sendMedicamentos"))
         series << QString::fromStdString(r.args.at("arg0/numero_serial"));
     return series;
-}
-
-bool EnPantalla(kit::Dialog& d)
-{
-    return prueba::EnPantalla(d.Window());
 }
 
 
@@ -75,7 +62,7 @@ struct Manual {
     bool Abre(const std::function<void(kit::Dialog&)>& guion)
     {
         mesa.QueueDialog("trazamanual", [&](kit::Dialog& d) {
-            QVERIFY(EnPantalla(d));
+            QVERIFY(EnPantalla(d.Window()));
             Elige(d.Combo(kEventos), IndiceEvento("111"));
             d.Field(kScan)->setFocus();
             guion(d);
@@ -231,7 +218,7 @@ private slots:
             enviadasTrasLaCaja = SeriesEnviadas(m.e.sim);
             enviarAbajo = enviar->isDown();
         }));
-        QCOMPARE(Titulos(m.mesa), QStringList{acepta ? QStringLiteral("Porfavor responda...") : QStringLiteral("ERROR")});
+        QCOMPARE(m.mesa.Titulos(), QStringList{acepta ? QStringLiteral("Porfavor responda...") : QStringLiteral("ERROR")});
         QCOMPARE(enviadasTrasLaCaja, QStringList{"98765432"});
         QVERIFY(!enviarAbajo);
         QCOMPARE(m.e.sim.Requests("sendMedicamentos").at(0).args.at("arg0/gln_origen"),
@@ -264,7 +251,7 @@ private slots:
             QVERIFY(x.Termino());
             cerrada = QTest::qWaitFor([&] { return !d.Window()->isVisible(); }, 10000);
         }));
-        QCOMPARE(Titulos(m.mesa), QStringList{"AVISO"});
+        QCOMPARE(m.mesa.Titulos(), QStringList{"AVISO"});
         QVERIFY(abiertaTrasLaCaja);
         QVERIFY(cerrada);
     }
@@ -316,7 +303,7 @@ private slots:
         kit::DeskScope scope(mesa);
         QString mensaje;
         mesa.QueueDialog("ventas", [&](kit::Dialog& d) {
-            QVERIFY(EnPantalla(d));
+            QVERIFY(EnPantalla(d.Window()));
             EntradaX x;
             x.Ejecuta(GuionX()
                           .DobleClic(CentroDe(d.Button(4012)))
@@ -329,7 +316,7 @@ private slots:
         QVERIFY(tracing::TrazaVentas());
         QCOMPARE(mesa.SinRespuesta(), QStringList());
         QCOMPARE(e.sim.Requests("sendMedicamentos").size(), size_t(1));
-        QCOMPARE(Titulos(mesa), QStringList{" INFORMACION"});
+        QCOMPARE(mesa.Titulos(), QStringList{" INFORMACION"});
         QVERIFY2(mesa.Cajas().at(0).text.contains(QStringLiteral("TRANSACCIONES OK = 1\r\nTRANSACCIONES CON ERRORES = 0")),
                  qPrintable(mesa.Cajas().at(0).text));
         QCOMPARE(e.Registros(), 1u);
